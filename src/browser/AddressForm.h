@@ -1,0 +1,15 @@
+// Addresses as the browser control reports them to the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace browser {
+
+// The engine hands out addresses percent-escaped. The program sees them as the
+// Windows control shows them: an escaped UTF-8 sequence that stands for a
+// non-ASCII character becomes that character, while ASCII escapes ("%20", "%2F",
+// "%25", ...) and bytes that form no valid UTF-8 character stay as they are.
+std::u16string AddressFromEngine(std::string_view uri);
+
+}  // namespace browser

@@ -1,0 +1,16 @@
+// The system's single-byte text: on Windows the ANSI code page, on Linux the
+// character set of the current locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace os {
+
+// A character that the single-byte text cannot hold becomes its default
+// character ("?"); an unpaired surrogate counts as such a character.
+std::string WideToAnsi(std::u16string_view wide);
+// True for a lead byte of a double-byte character set; always false elsewhere.
+bool IsDBCSLeadByte(unsigned char byte);
+
+}  // namespace os

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "os/WinTypes.h"
+
+namespace os {
+
+// Blocks the calling thread for at least `milliseconds`.
+void Sleep(DWORD milliseconds);
+
+}  // namespace os

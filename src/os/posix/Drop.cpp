@@ -1,0 +1,71 @@
+// Drops of files from the desktop's file manager: lists of "text/uri-list".
+#include "os/Drop.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "os/InstanceGuard.h"
+
+struct HDROP__ {
+  std::vector<std::string> paths;
+};
+
+namespace os {
+namespace {
+
+void OnDataReceived(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelectionData* data, guint,
+                    guint, gpointer) {
+  auto* drop = new HDROP__;
+  if (gchar** uris = gtk_selection_data_get_uris(data)) {
+    for (gchar** uri = uris; *uri != nullptr; ++uri) {
+      // Only local files are files; any other address in the list is left out.
+      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+        drop->paths.emplace_back(path);
+        g_free(path);
+      }
+    }
+    g_strfreev(uris);
+  }
+  // Queued like the platform's own drop message, so that it takes the message
+  // loop's course; the window's dispatch releases it with DragFinish.
+  if (PostMessageA(reinterpret_cast<HWND>(widget), WM_DROPFILES, reinterpret_cast<WPARAM>(drop),
+                   0) == FALSE)
+    delete drop;
+}
+
+}  // namespace
+
+void DragAcceptFiles(HWND window, BOOL accept) {
+  auto* widget = reinterpret_cast<GtkWidget*>(window);
+  if (widget == nullptr) return;
+  if (accept == FALSE) {
+    gtk_drag_dest_unset(widget);
+    return;
+  }
+  gtk_drag_dest_set(
+      widget, GTK_DEST_DEFAULT_ALL, nullptr, 0,
+      static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+  gtk_drag_dest_add_uri_targets(widget);
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnDataReceived), nullptr);
+  g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDataReceived), nullptr);
+}
+
+UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size) {
+  if (drop == nullptr) return 0;
+  if (index == 0xFFFFFFFF) return static_cast<UINT>(drop->paths.size());
+  if (index >= drop->paths.size()) return 0;
+  const std::string& path = drop->paths[index];
+  if (buffer != nullptr && size > 0) {
+    const std::size_t copied = std::min<std::size_t>(path.size(), size - 1);
+    std::memcpy(buffer, path.data(), copied);
+    buffer[copied] = '\0';
+  }
+  return static_cast<UINT>(path.size());
+}
+
+void DragFinish(HDROP drop) { delete drop; }
+
+}  // namespace os

@@ -1,0 +1,50 @@
+// The GTK window of a form. Other layers' GTK backends (the browser control,
+// drops) reach the native widgets through this header.
+//
+// On this backend a HWND is the GtkWidget* of the window it names.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "vcl/Backend.h"
+
+namespace vcl::gtk {
+
+inline HWND ToHandle(GtkWidget* widget) { return reinterpret_cast<HWND>(widget); }
+inline GtkWidget* ToWidget(HWND handle) { return reinterpret_cast<GtkWidget*>(handle); }
+
+class GtkWindowPeer final : public backend::WindowPeer {
+ public:
+  explicit GtkWindowPeer(TForm& form);
+  ~GtkWindowPeer() override;
+
+  HWND Handle() override { return ToHandle(window_); }
+  void Show() override;
+  TWindowState WindowState() const override;
+  void SetWindowState(TWindowState state) override;
+  void Restore() override;
+  void BringToFront() override;
+  void FocusControl(TWinControl& control) override;
+
+  GtkWindow* Window() const { return GTK_WINDOW(window_); }
+  // Places a control's widget over the client area, above those added before.
+  void AddClientWidget(GtkWidget* widget);
+
+ private:
+  static gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static void OnRealize(GtkWidget*, gpointer self);
+  void ApplyDesign();
+
+  TForm& form_;
+  GtkWidget* window_;
+  GtkWidget* overlay_;
+  bool hasBaseChild_ = false;
+  bool designApplied_ = false;
+  int lastWidth_ = 0;
+  int lastHeight_ = 0;
+};
+
+}  // namespace vcl::gtk
