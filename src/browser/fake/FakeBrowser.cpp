@@ -11,7 +11,10 @@ class FakeBrowserPeer final : public BrowserPeer {
  public:
   FakeBrowserPeer() { record_.handle = reinterpret_cast<HWND>(nextHandle++); }
 
-  void Navigate(const std::u16string& url) override { record_.navigations.push_back(url); }
+  void Navigate(const std::u16string& url) override {
+    if (!record_.navigateError.empty()) throw Exception(record_.navigateError);
+    record_.navigations.push_back(url);
+  }
   void Stop() override {
     ++record_.stops;
     if (announcing_) {
@@ -19,7 +22,10 @@ class FakeBrowserPeer final : public BrowserPeer {
       stopped_ = true;
     }
   }
-  void GoBack() override { ++record_.goBacks; }
+  void GoBack() override {
+    ++record_.goBacks;
+    if (record_.onGoBack) record_.onGoBack();
+  }
   void SetVisible(bool visible) override { record_.visible = visible; }
   HWND Handle() override {
     ++record_.handleReads;
@@ -72,6 +78,7 @@ FakeBrowserPeer& PeerOf(TCppWebBrowser& browser) {
 class RegisteredPeer final : public BrowserPeer {
  public:
   explicit RegisteredPeer(TCppWebBrowser& owner) : owner_(owner) {
+    if (OnCreate()) OnCreate()(peer_.record_);
     Peers().emplace_back(&owner_, &peer_);
   }
   ~RegisteredPeer() override {
@@ -93,6 +100,11 @@ class RegisteredPeer final : public BrowserPeer {
 };
 
 }  // namespace
+
+std::function<void(BrowserRecord&)>& OnCreate() {
+  static std::function<void(BrowserRecord&)> onCreate;
+  return onCreate;
+}
 
 BrowserRecord& RecordOf(TCppWebBrowser& browser) { return PeerOf(browser).record_; }
 

@@ -32,7 +32,13 @@ struct BrowserRecord {
   int busyReads = 0;
   int handleReads = 0;
   std::string handleError;
+  std::string navigateError;       // Navigate throws this
+  std::function<void()> onGoBack;  // the engine's answer to a step back
 };
+
+// Runs when a browser control is made, before anything else: a test may set up
+// the record, or throw to make the control fail.
+std::function<void(BrowserRecord&)>& OnCreate();
 
 BrowserRecord& RecordOf(TCppWebBrowser& browser);
 

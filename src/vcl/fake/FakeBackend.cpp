@@ -35,12 +35,14 @@ class FakeTimerPeer final : public backend::TimerPeer {
  public:
   void Start(unsigned milliseconds, std::function<void()> tick) override {
     running_ = true;
+    ++starts_;
     interval_ = milliseconds;
     tick_ = std::move(tick);
   }
   void Stop() override { running_ = false; }
 
   bool running_ = false;
+  int starts_ = 0;
   unsigned interval_ = 0;
   std::function<void()> tick_;
 };
@@ -100,6 +102,11 @@ void ChangeWindowState(TForm& form, TWindowState state) {
 bool TimerRunning(TTimer& timer) {
   FakeTimerPeer* peer = PeerOf(timer);
   return peer != nullptr && peer->running_;
+}
+
+int TimerStarts(TTimer& timer) {
+  FakeTimerPeer* peer = PeerOf(timer);
+  return peer == nullptr ? 0 : peer->starts_;
 }
 
 unsigned TimerInterval(TTimer& timer) {

@@ -44,6 +44,8 @@ WindowRecord* WindowOf(TForm& form);
 void ChangeWindowState(TForm& form, TWindowState state);
 
 bool TimerRunning(TTimer& timer);
+// How often the timer was started since it was made: a restart shows here.
+int TimerStarts(TTimer& timer);
 unsigned TimerInterval(TTimer& timer);
 // One tick of a running timer; false if it is not running.
 bool Tick(TTimer& timer);
