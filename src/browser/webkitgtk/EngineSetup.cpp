@@ -1,5 +1,7 @@
 #include "browser/webkitgtk/EngineSetup.h"
 
+#include "browser/webkitgtk/PageScripts.h"
+
 namespace browser::webkitgtk {
 
 WebKitWebView* CreateWebView() {
@@ -8,7 +10,11 @@ WebKitWebView* CreateWebView() {
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_settings(settings));
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  AddWindowClosingScript(content);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings,
+                                            "user-content-manager", content, nullptr));
+  g_object_unref(content);
   g_object_unref(settings);
   return view;
 }
