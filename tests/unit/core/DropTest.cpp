@@ -1,19 +1,15 @@
 // Files dropped on the main window: what is copied where, and what the window
 // does afterwards, whatever the drop holds.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "CoreFixture.h"
 #include "OstrelConstants.h"
-#include "Unit1.h"
-#include "browser/fake/FakeBrowser.h"
-#include "os/fake/FakeOs.h"
+#include "os/InstanceGuard.h"
 #include "policy/NavigationPolicy.h"
-#include "vcl/fake/FakeVcl.h"
 
 namespace {
 
@@ -29,39 +25,24 @@ std::string InDropFolder(const std::string& name) {
   return std::string(ostrel::kDropFolder) + name;
 }
 
-class DropTest : public ::testing::Test {
+class DropTest : public CoreTest {
  protected:
   void SetUp() override {
-    vcl::fake::Reset();
-    os::fake::Reset();
-    browser::fake::OnCreate() = nullptr;
-    InPlaceActiveObject = nullptr;
-    Application->CreateForm(Form1);
-    ASSERT_NE(Form1, nullptr);
-    navigationsBefore_ = Navigations().size();
-  }
-  void TearDown() override {
-    delete Form1;
-    Form1 = nullptr;
-    os::fake::Reset();
-    vcl::fake::Reset();
+    CoreTest::SetUp();
+    CreateMainWindow();
+    navigationsBefore_ = Browser().navigations.size();
   }
 
-  static std::vector<std::u16string>& Navigations() {
-    return browser::fake::RecordOf(*Form1->CppWebBrowser1).navigations;
-  }
-  std::vector<std::u16string> NavigationsSinceCreation() const {
-    return {Navigations().begin() + static_cast<std::ptrdiff_t>(navigationsBefore_),
-            Navigations().end()};
+  std::vector<std::u16string> NavigationsSinceCreation() {
+    const auto& all = Browser().navigations;
+    return {all.begin() + static_cast<std::ptrdiff_t>(navigationsBefore_), all.end()};
   }
 
-  // The way a drop arrives: posted to the main window, through the loop.
+  // The way the drop layer hands a drop over: posted to the main window, then
+  // taken from the queue by the loop.
   static void Drop(HDROP drop) {
-    MSG msg{};
-    msg.hwnd = Form1->Handle();
-    msg.message = WM_DROPFILES;
-    msg.wParam = reinterpret_cast<WPARAM>(drop);
-    Application->PostMessage(msg);
+    ASSERT_EQ(os::PostMessageA(Form1->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0),
+              TRUE);
     EXPECT_EQ(vcl::fake::DeliverPosted(), 1);
   }
 
@@ -76,6 +57,16 @@ struct Copy {
 
 void PrintTo(const Copy& copy, std::ostream* out) {
   *out << "{" << copy.source << " -> " << copy.destination << "}";
+}
+
+// Every copy must leave an existing file alone.
+std::vector<Copy> CopiesMade() {
+  std::vector<Copy> copies;
+  for (const os::fake::CopyCall& call : os::fake::State().copyCalls) {
+    copies.push_back({call.existing, call.newFile});
+    EXPECT_EQ(call.failIfExists, TRUE) << call.existing;
+  }
+  return copies;
 }
 
 struct DropCase {
@@ -147,7 +138,7 @@ TEST_F(DropTest, CopiesEachItemWithoutReplacingThenReleasesTheDropAndShowsTheImp
     SCOPED_TRACE(c.name);
     os::fake::State().copyCalls.clear();
     os::fake::State().dropsFinished = 0;
-    Navigations().resize(navigationsBefore_);
+    Browser().navigations.resize(navigationsBefore_);
     // A folder that never lets a copy replace what is there.
     std::set<std::string> folder;
     for (const std::string& name : c.inFolder) folder.insert(InDropFolder(name));
@@ -158,16 +149,11 @@ TEST_F(DropTest, CopiesEachItemWithoutReplacingThenReleasesTheDropAndShowsTheImp
 
     Drop(os::fake::MakeDrop(c.items));
 
-    std::vector<Copy> copies;
-    for (const os::fake::CopyCall& call : os::fake::State().copyCalls) {
-      copies.push_back({call.existing, call.newFile});
-      EXPECT_EQ(call.failIfExists, TRUE) << call.existing;
-    }
-    EXPECT_EQ(copies, c.expected);
+    EXPECT_EQ(CopiesMade(), c.expected);
     EXPECT_EQ(os::fake::State().dropsFinished, 1);
     EXPECT_EQ(os::fake::OpenDrops(), 0);
     EXPECT_EQ(NavigationsSinceCreation(), std::vector<std::u16string>{kImportAddress});
-    EXPECT_TRUE(vcl::fake::State().errorBoxes.empty());
+    EXPECT_TRUE(ErrorBoxes().empty());
   }
 }
 
@@ -175,7 +161,7 @@ TEST_F(DropTest, AMessageWithoutADropHandleCopiesNothingAndStillShowsTheImportPa
   Form1->Perform(WM_DROPFILES, 0, 0);
   EXPECT_TRUE(os::fake::State().copyCalls.empty());
   EXPECT_EQ(NavigationsSinceCreation(), std::vector<std::u16string>{kImportAddress});
-  EXPECT_TRUE(vcl::fake::State().errorBoxes.empty());
+  EXPECT_TRUE(ErrorBoxes().empty());
 }
 
 TEST_F(DropTest, OtherMessagesGoOnToTheFormUnchanged) {
@@ -195,15 +181,13 @@ TEST_F(DropTest, OtherMessagesGoOnToTheFormUnchanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    vcl::fake::WindowRecord* window = vcl::fake::WindowOf(*Form1);
-    ASSERT_NE(window, nullptr);
-    window->state = wsMaximized;
-    window->restores = 0;
+    Window().state = wsMaximized;
+    Window().restores = 0;
 
     Form1->Perform(c.message, c.wParam, 0);
 
-    EXPECT_EQ(window->restores, c.restores);
-    EXPECT_EQ(window->state, c.state);
+    EXPECT_EQ(Window().restores, c.restores);
+    EXPECT_EQ(Window().state, c.state);
     EXPECT_TRUE(os::fake::State().copyCalls.empty());
     EXPECT_TRUE(NavigationsSinceCreation().empty());
   }
