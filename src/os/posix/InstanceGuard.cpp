@@ -209,6 +209,7 @@ void PublishMainWindow(HWND mainWindow, const char* className, HandOverReceiver 
   const auto folder = posix::RuntimeFolder();
   if (!folder) return;
   const std::string path = ChannelPath(*folder, className);
+  if (path.size() >= sizeof(sockaddr_un::sun_path)) return;  // no address can name it
   // A channel left by a copy that ended without cleaning up; this process holds
   // the instance lock, so no live copy can own it.
   unlink(path.c_str());
