@@ -1,6 +1,7 @@
 #include "browser/webkitgtk/WebKitBrowserPeer.h"
 
 #include "browser/AddressForm.h"
+#include "browser/webkitgtk/DocumentObject.h"
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/WideText.h"
 
@@ -50,7 +51,7 @@ IDispatch* WebKitBrowserPeer::Application() {
   throw Exception("The browser's Application property is not supported");
 }
 
-IDispatch* WebKitBrowserPeer::Document() { return nullptr; }
+IDispatch* WebKitBrowserPeer::Document() { return NewDocumentObject(view_); }
 
 bool WebKitBrowserPeer::AnnounceNavigation(const char* uri) {
   announcing_ = true;

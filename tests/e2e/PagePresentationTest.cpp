@@ -1,0 +1,218 @@
+// Page presentation: the launcher shows its HTML pages without the page's scroll
+// bars, however far they overflow, while a frameset and a plain-text document
+// keep theirs. Scroll bars are classic ones (no overlay), so a picture shows them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "harness/Fixture.h"
+#include "harness/Http.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+// Tab presses from the top of the start page to its links, in document order.
+constexpr int kTabsToFrameset = 5;
+constexpr int kTabsToTallPage = 7;
+constexpr int kTabsToPlainText = 10;
+
+// Longer than the engine takes from painting a page to finishing its load, so a
+// picture taken after it shows the page as the launcher leaves it.
+constexpr auto kSettleTime = 1500ms;
+
+// The engine's classic scroll bar: a white trough along the window's edge with
+// a grey thumb in it. Page content never looks like that in the pages used here.
+bool isTrough(Rgb colour) { return colour.r >= 250 && colour.g >= 250 && colour.b >= 250; }
+bool isThumb(Rgb colour) {
+  return colour.distance({colour.r, colour.r, colour.r}) <= 4 && colour.r >= 170 && colour.r <= 230;
+}
+
+enum class Edge { kRight, kBottom };
+constexpr int kEdgeBand = 16;  // wider than the scroll bar
+constexpr int kMinThumb = 10;
+
+// Some line within the band along `edge` is trough and thumb for nine tenths of
+// its length, with a run of thumb in it.
+bool scrollBarAlong(const Image& picture, Edge edge) {
+  const bool vertical = edge == Edge::kRight;
+  const int length = vertical ? picture.height() : picture.width();
+  const int across = vertical ? picture.width() : picture.height();
+  for (int offset = 1; offset <= kEdgeBand && offset <= across; ++offset) {
+    const int line = across - offset;
+    int barPixels = 0;
+    int thumbRun = 0;
+    int longestThumbRun = 0;
+    for (int along = 0; along < length; ++along) {
+      const Rgb colour = vertical ? picture.at(line, along) : picture.at(along, line);
+      const bool thumb = isThumb(colour);
+      if (thumb || isTrough(colour)) ++barPixels;
+      thumbRun = thumb ? thumbRun + 1 : 0;
+      longestThumbRun = std::max(longestThumbRun, thumbRun);
+    }
+    if (barPixels * 10 >= length * 9 && longestThumbRun >= kMinThumb) return true;
+  }
+  return false;
+}
+
+bool anyScrollBar(const Image& picture) {
+  return scrollBarAlong(picture, Edge::kRight) || scrollBarAlong(picture, Edge::kBottom);
+}
+
+// The tall page's striped block, which no other page has.
+bool showsTallPageStripes(const Image& picture) {
+  return picture.fractionNear({223, 232, 238}, 3) + picture.fractionNear({238, 243, 246}, 3) > 0.05;
+}
+
+// The launcher on a desktop of `width` x `height` under icewm, which maximizes
+// the launcher's fixed-size window to the whole work area.
+class PagePresentationTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    if (!findExecutable("icewm", path != nullptr ? path : "")) {
+      GTEST_SKIP() << "needs icewm, which is not installed";
+    }
+    LauncherTest::SetUp();
+    if (IsSkipped()) return;
+    windowManager_ = session().start({"icewm"});
+    ASSERT_TRUE(waitUntil([&] { return x().windowManagerRunning(); }, 20s))
+        << session().logText(windowManager_);
+  }
+
+  void TearDown() override {
+    launcher_ = Process();
+    localApp_ = Process();
+    windowManager_ = Process();
+    LauncherTest::TearDown();
+  }
+
+  SessionOptions sessionOptions() const override {
+    SessionOptions options;
+    options.windowManager = false;
+    options.width = 640;
+    options.height = 400;
+    return options;
+  }
+
+  Image picture() { return x().capture(window_); }
+
+  // The launcher up, maximized, with its start page painted and presented.
+  void OpenStartPage() {
+    localApp_ = session().startLocalApp();
+    launcher_ = session().startLauncher({{"GTK_OVERLAY_SCROLLING", "0"}, {"LANG", "C.UTF-8"}});
+    const auto window = x().waitForWindow(Session::launcherTitle(), 60s);
+    ASSERT_TRUE(window.has_value()) << session().logText(launcher_);
+    window_ = *window;
+    ASSERT_TRUE(waitUntil([&] { return x().state(window_).maximized(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [] {
+          const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+          return beacons.status == 200 &&
+                 beacons.body.find("\"first-paint\":[") != std::string::npos &&
+                 beacons.body.find("\"first-paint\":[]") == std::string::npos;
+        },
+        30s))
+        << "the start page was never painted";
+    // The start page overflows the window as well.
+    EXPECT_TRUE(waitUntil([&] { return !anyScrollBar(picture()); }, 10s))
+        << "the start page shows scroll bars";
+  }
+
+  // What a person does without a mouse: Tab to the link, Return to follow it.
+  void FollowStartPageLink(int tabs) {
+    for (int i = 0; i < tabs; ++i) {
+      input().key("Tab");
+      std::this_thread::sleep_for(50ms);
+    }
+    input().key("Return");
+  }
+
+  // The picture after the wheel turned over `where` in both directions.
+  Image pictureAfterWheel(Point where) {
+    input().scroll(where, 5);
+    input().scroll(where, -2);
+    x().sync();
+    std::this_thread::sleep_for(500ms);
+    return picture();
+  }
+
+  Rect client() { return x().geometry(window_).value_or(Rect{}); }
+
+  Process windowManager_;
+  Process localApp_;
+  Process launcher_;
+  WindowId window_ = 0;
+};
+
+// So small that the frameset's frames and the plain-text document overflow.
+class SmallWindowPagePresentationTest : public PagePresentationTest {
+ protected:
+  SessionOptions sessionOptions() const override {
+    SessionOptions options = PagePresentationTest::sessionOptions();
+    options.width = 400;
+    options.height = 170;
+    return options;
+  }
+};
+
+TEST_F(PagePresentationTest, TheTallPageShowsNoScrollBarsAndTheWheelDoesNotMoveIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenStartPage());
+  FollowStartPageLink(kTabsToTallPage);
+  ASSERT_TRUE(waitUntil([&] { return showsTallPageStripes(picture()); }, 15s))
+      << "the tall page did not open";
+  std::this_thread::sleep_for(kSettleTime);
+
+  const Image shown = picture();
+  EXPECT_TRUE(showsTallPageStripes(shown));
+  EXPECT_FALSE(scrollBarAlong(shown, Edge::kRight));
+  EXPECT_FALSE(scrollBarAlong(shown, Edge::kBottom));
+
+  // Where the scroll bars would be, the wheel finds nothing to scroll.
+  const Rect area = client();
+  ASSERT_FALSE(area.empty());
+  const Point rightEdge{area.x + area.width - 6, area.y + area.height / 2};
+  const Point bottomEdge{area.x + area.width / 2, area.y + area.height - 6};
+  EXPECT_LT(pictureAfterWheel(rightEdge).fractionDifferent(shown, 8), 0.001);
+  EXPECT_LT(pictureAfterWheel(bottomEdge).fractionDifferent(shown, 8), 0.001);
+}
+
+TEST_F(SmallWindowPagePresentationTest, TheFramesetKeepsItsFramesScrollBars) {
+  ASSERT_NO_FATAL_FAILURE(OpenStartPage());
+  FollowStartPageLink(kTabsToFrameset);
+  // The right frame reaches the window's right edge; its bar is the frame's own.
+  ASSERT_TRUE(waitUntil([&] { return scrollBarAlong(picture(), Edge::kRight); }, 15s))
+      << "the frameset did not open with the right frame's scroll bar";
+  std::this_thread::sleep_for(kSettleTime);
+  EXPECT_TRUE(scrollBarAlong(picture(), Edge::kRight));
+}
+
+TEST_F(SmallWindowPagePresentationTest, ThePlainTextDocumentKeepsItsScrollBarAndScrolls) {
+  ASSERT_NO_FATAL_FAILURE(OpenStartPage());
+  FollowStartPageLink(kTabsToPlainText);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const Image shown = picture();
+        return shown.fractionNear(kWhite, 8) > 0.7 && scrollBarAlong(shown, Edge::kRight);
+      },
+      15s))
+      << "the plain-text document did not open with a scroll bar";
+  std::this_thread::sleep_for(kSettleTime);
+
+  const Image shown = picture();
+  EXPECT_TRUE(scrollBarAlong(shown, Edge::kRight));
+  const Rect area = client();
+  ASSERT_FALSE(area.empty());
+  EXPECT_GT(pictureAfterWheel({area.x + area.width - 6, area.y + area.height / 2})
+                .fractionDifferent(shown, 8),
+            0.001)
+      << "the wheel did not scroll the document";
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
