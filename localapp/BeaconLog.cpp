@@ -1,0 +1,51 @@
+#include "BeaconLog.h"
+
+#include <time.h>
+
+#include "Json.h"
+
+namespace ostrel::localapp {
+
+std::int64_t monotonicNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+void BeaconLog::record(const std::string& name) {
+  const std::int64_t now = monotonicNowNs();
+  const std::lock_guard lock(mutex_);
+  auto& times = times_[name];
+  if (times.size() < kMaxTimesPerName) {
+    times.push_back(now);
+  }
+}
+
+void BeaconLog::recordOnce(const std::string& name) {
+  const std::int64_t now = monotonicNowNs();
+  const std::lock_guard lock(mutex_);
+  auto& times = times_[name];
+  if (times.empty()) {
+    times.push_back(now);
+  }
+}
+
+std::string BeaconLog::toJson() const {
+  const std::lock_guard lock(mutex_);
+  std::string json = "{";
+  for (const auto& [name, times] : times_) {
+    if (json.size() > 1) {
+      json += ',';
+    }
+    json += jsonString(name) + ":[";
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      json += (i == 0 ? "" : ",") + std::to_string(times[i]);
+    }
+    json += ']';
+  }
+  json += '}';
+  return json;
+}
+
+}  // namespace ostrel::localapp

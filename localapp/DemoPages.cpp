@@ -1,0 +1,126 @@
+#include "DemoPages.h"
+
+#include "Html.h"
+#include "OstrelConstants.h"
+#include "PageLayout.h"
+#include "Routes.h"
+
+namespace ostrel::localapp {
+namespace {
+
+constexpr std::string_view kDemoPhoneNumber = "+4930123456";
+
+std::string demoPage(std::string_view title, std::string_view bodyHtml) {
+  return renderPage(title, backToStartLink() + std::string(bodyHtml));
+}
+
+std::string formResultTable(const FormRecord& record) {
+  const auto row = [](std::string_view label, std::string_view id, const std::string& value) {
+    return "<tr><th>" + std::string(label) + "</th><td id=\"" + std::string(id) +
+           "\" style=\"white-space: pre-wrap\">" + escapeHtml(value) + "</td></tr>\n";
+  };
+  return "<h2>Received</h2>\n<p>Submission number <span id=\"form-count\">" +
+         std::to_string(record.count) + "</span></p>\n<table id=\"form-result\">\n" +
+         row("Field A", "result-a", record.last.fieldA) +
+         row("Field B", "result-b", record.last.fieldB) +
+         row("Notes", "result-notes", record.last.notes) + "</table>\n";
+}
+
+}  // namespace
+
+std::string demoCallLink() { return std::string(kCallPrefix) + std::string(kDemoPhoneNumber); }
+
+std::string renderLocalFilePage(std::string_view link, std::string_view path) {
+  return demoPage("Local file",
+                  "<p>The launcher opens this link with the desktop's handler for the file.</p>\n"
+                  "<p><a id=\"local-file-link\" href=\"" +
+                      escapeHtml(link) +
+                      "\">Open the demo note</a></p>\n<p>Path: <code id=\"local-file-path\">" +
+                      escapeHtml(path) + "</code></p>\n");
+}
+
+std::string renderCallPage() {
+  const std::string link = escapeHtml(demoCallLink());
+  return demoPage("Call link",
+                  "<p>The launcher hands this link to the desktop's telephony.</p>\n"
+                  "<p><a id=\"call-link\" href=\"" +
+                      link + "\">Call " + escapeHtml(kDemoPhoneNumber) + "</a></p>\n");
+}
+
+std::string renderIframePage() {
+  return demoPage(
+      "Inline frame",
+      "<p>The frame below is a page of its own.</p>\n<iframe id=\"inner-frame\" src=\"" +
+          std::string(routes::kFrameContent) +
+          "\" title=\"Frame content\" style=\"width: 100%; height: 320px; border: 1px "
+          "solid #c5ccd3; border-radius: 10px; background: #fff\"></iframe>\n");
+}
+
+std::string renderFramesetPage() {
+  // A frameset replaces the body, so this page cannot use the shared layout.
+  const std::string content(routes::kFrameContent);
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<title>Frameset</title>\n</head>\n<frameset id=\"demo-frameset\" cols=\"35%,65%\">\n"
+         "<frame id=\"left-frame\" name=\"left\" src=\"" +
+         content + "?side=left\">\n<frame id=\"right-frame\" name=\"right\" src=\"" + content +
+         "?side=right\">\n</frameset>\n</html>\n";
+}
+
+std::string renderFrameContentPage() {
+  return renderPage("Frame content",
+                    "<p id=\"frame-text\">This document is shown inside a frame.</p>\n"
+                    "<p><a id=\"frame-call-link\" href=\"" +
+                        escapeHtml(demoCallLink()) + "\">A call link inside the frame</a></p>\n");
+}
+
+std::string renderFormPage(const std::optional<FormRecord>& received) {
+  std::string body = "<form id=\"demo-form\" method=\"post\" action=\"" +
+                     std::string(routes::kFormDemo) +
+                     "\">\n"
+                     "<label for=\"field-a\">Field A</label><input id=\"field-a\" name=\"field-a\" "
+                     "type=\"text\">\n"
+                     "<label for=\"field-b\">Field B</label><input id=\"field-b\" name=\"field-b\" "
+                     "type=\"text\">\n"
+                     "<label for=\"field-notes\">Notes</label>"
+                     "<textarea id=\"field-notes\" name=\"field-notes\" rows=\"5\"></textarea>\n"
+                     "<button id=\"submit\" type=\"submit\">Send</button>\n</form>\n";
+  if (received) {
+    body += formResultTable(*received);
+  }
+  return demoPage("Form", body);
+}
+
+std::string renderTallPage() {
+  return demoPage(
+      "Tall page",
+      "<p>The element below is far larger than any screen, in both directions.</p>\n"
+      "<div id=\"huge-content\" style=\"position: relative; width: 6000px; height: 6000px; "
+      "background: repeating-linear-gradient(45deg, #dfe8ee 0 40px, #eef3f6 40px 80px)\">\n"
+      "<span id=\"huge-content-end\" style=\"position: absolute; right: 8px; bottom: 8px\">"
+      "Bottom right corner</span>\n</div>\n");
+}
+
+std::string renderDeadLinkPage(int deadPort) {
+  const std::string target =
+      "http://" + std::string(kLocalAppHost) + ":" + std::to_string(deadPort) + "/";
+  return demoPage("Dead link",
+                  "<p>Nothing answers at the address of this link.</p>\n"
+                  "<p><a id=\"dead-link\" href=\"" +
+                      escapeHtml(target) + "\">" + escapeHtml(target) + "</a></p>\n");
+}
+
+std::string renderClosePage() {
+  return demoPage("Close the window",
+                  "<p>The button asks the page's window to close itself.</p>\n"
+                  "<button id=\"close-window\" type=\"button\" onclick=\"window.close()\">"
+                  "Close window</button>\n");
+}
+
+std::string_view plainTextDocument() {
+  return "Plain text demo\n"
+         "===============\n\n"
+         "This document is served as text/plain; charset=utf-8.\n"
+         "Umlauts survive the trip: \xC3\xA4 \xC3\xB6 \xC3\xBC \xC3\x9F\n";
+}
+
+}  // namespace ostrel::localapp

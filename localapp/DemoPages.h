@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "FormRecord.h"
+
+namespace ostrel::localapp {
+
+// "callto:" and a number, the kind of link the launcher hands to the desktop's telephony.
+std::string demoCallLink();
+
+std::string renderLocalFilePage(std::string_view link, std::string_view path);
+std::string renderCallPage();
+std::string renderIframePage();
+std::string renderFramesetPage();
+std::string renderFrameContentPage();
+// With a record, the page also shows what the last submission carried.
+std::string renderFormPage(const std::optional<FormRecord>& received);
+std::string renderTallPage();
+std::string renderDeadLinkPage(int deadPort);
+std::string renderClosePage();
+std::string_view plainTextDocument();
+
+}  // namespace ostrel::localapp

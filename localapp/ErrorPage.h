@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrel::localapp {
+
+// The page for a 4xx or 5xx answer; `message` is plain text.
+std::string renderErrorPage(int status, std::string_view message);
+
+}  // namespace ostrel::localapp

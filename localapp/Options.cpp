@@ -1,0 +1,142 @@
+#include "Options.h"
+
+#include <charconv>
+#include <utility>
+
+namespace ostrel::localapp {
+namespace {
+
+constexpr int kHighestPort = 65535;
+
+std::optional<int> parsePort(std::string_view text, int lowest) {
+  int value = 0;
+  const auto* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < lowest ||
+      value > kHighestPort) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(std::span<const std::string_view> args) : args_(args) {}
+
+  [[nodiscard]] bool done() const { return index_ >= args_.size(); }
+
+  // Splits "--name=value" so both spellings share one code path.
+  std::string_view nextName() {
+    std::string_view arg = args_[index_++];
+    inlineValue_.reset();
+    if (const auto equals = arg.find('=');
+        arg.starts_with("--") && equals != std::string_view::npos) {
+      inlineValue_ = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+    }
+    return arg;
+  }
+
+  std::optional<std::string_view> value() {
+    if (inlineValue_) {
+      return std::exchange(inlineValue_, std::nullopt);
+    }
+    if (done()) {
+      return std::nullopt;
+    }
+    return args_[index_++];
+  }
+
+  [[nodiscard]] bool hasUnusedInlineValue() const { return inlineValue_.has_value(); }
+
+ private:
+  std::span<const std::string_view> args_;
+  std::size_t index_ = 0;
+  std::optional<std::string_view> inlineValue_;
+};
+
+// Each reader returns an error text, empty when the option was taken.
+std::string readFlag(std::string_view name, const ArgumentReader& reader, bool& flag) {
+  if (reader.hasUnusedInlineValue()) {
+    return "option " + std::string(name) + " takes no value";
+  }
+  flag = true;
+  return {};
+}
+
+std::string readPort(std::string_view name, ArgumentReader& reader, int lowest, int& port) {
+  const auto text = reader.value();
+  if (!text) {
+    return "option " + std::string(name) + " needs a value";
+  }
+  const auto parsed = parsePort(*text, lowest);
+  if (!parsed) {
+    return "invalid port for " + std::string(name) + ": '" + std::string(*text) + "'";
+  }
+  port = *parsed;
+  return {};
+}
+
+std::string readFolder(std::string_view name, ArgumentReader& reader, std::string& folder) {
+  const auto text = reader.value();
+  if (!text || text->empty()) {
+    return "option " + std::string(name) + " needs a folder";
+  }
+  folder = std::string(*text);
+  return {};
+}
+
+std::string readOption(std::string_view name, ArgumentReader& reader, Options& options) {
+  if (name == "--help") {
+    return readFlag(name, reader, options.showHelp);
+  }
+  if (name == "--print-port") {
+    return readFlag(name, reader, options.printPort);
+  }
+  if (name == "--port") {
+    return readPort(name, reader, 0, options.port);
+  }
+  if (name == "--dead-port") {
+    return readPort(name, reader, 1, options.deadPort);
+  }
+  if (name == "--drop-folder") {
+    return readFolder(name, reader, options.dropFolder);
+  }
+  if (name == "--docs-dir") {
+    return readFolder(name, reader, options.docsDir.emplace());
+  }
+  return "unknown argument '" + std::string(name) + "'";
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(std::span<const std::string_view> args) {
+  ParsedOptions parsed;
+  ArgumentReader reader(args);
+  while (!reader.done() && parsed.error.empty()) {
+    parsed.error = readOption(reader.nextName(), reader, parsed.options);
+  }
+  return parsed;
+}
+
+std::string usageText(std::string_view programName) {
+  std::string text = "Usage: " + std::string(programName) + " [options]\n";
+  text += "Stand-in for the local web application, served on " + std::string(kLocalAppHost) +
+          " only.\n\n"
+          "  --port N           port to listen on (default " +
+          std::to_string(kLocalAppPort) +
+          "; 0 picks a free one)\n"
+          "  --drop-folder DIR  folder the import page lists and clears (default " +
+          std::string(kDropFolder) +
+          ")\n"
+          "  --docs-dir DIR     where the demo document is written (default: a private\n"
+          "                     folder under $XDG_RUNTIME_DIR or /tmp)\n"
+          "  --dead-port N      loopback port the dead-link page points to (default " +
+          std::to_string(kDefaultDeadPort) +
+          ")\n"
+          "  --print-port       print 'listening on PORT' once the socket accepts connections\n"
+          "  --help             show this text\n";
+  return text;
+}
+
+}  // namespace ostrel::localapp

@@ -1,0 +1,65 @@
+#include "PageLayout.h"
+
+#include "Html.h"
+#include "OstrelConstants.h"
+
+namespace ostrel::localapp {
+namespace {
+
+constexpr std::string_view kStyleSheet = R"css(
+:root { --accent: #2f6f8f; --bg: #f3f5f7; --card: #fff; --text: #1d2630; --muted: #5b6672; }
+* { box-sizing: border-box; }
+body { margin: 0; font: 16px/1.5 system-ui, "Segoe UI", Roboto, sans-serif;
+       background: var(--bg); color: var(--text); }
+header { background: linear-gradient(135deg, #2f6f8f, #3f8f7a); color: #fff; padding: 28px 40px; }
+header h1 { margin: 0; font-size: 28px; font-weight: 600; }
+header p { margin: 4px 0 0; opacity: .85; }
+main { max-width: 960px; margin: 0 auto; padding: 28px 40px; }
+a { color: var(--accent); }
+h2 { font-size: 20px; margin: 28px 0 12px; }
+.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(240px, 1fr));
+         gap: 16px; padding: 0; margin: 0; list-style: none; }
+.card { background: var(--card); border-radius: 10px; padding: 16px 18px;
+        box-shadow: 0 1px 3px rgba(0, 0, 0, .08); }
+.card a { font-weight: 600; text-decoration: none; }
+.card p { margin: 6px 0 0; color: var(--muted); font-size: 14px; }
+table { border-collapse: collapse; width: 100%; background: var(--card); border-radius: 10px; }
+th, td { text-align: left; padding: 8px 12px; border-bottom: 1px solid #e3e7eb; }
+td.number { text-align: right; font-variant-numeric: tabular-nums; }
+button, input, textarea { font: inherit; }
+input, textarea { width: 100%; padding: 6px 8px; border: 1px solid #c5ccd3; border-radius: 6px; }
+label { display: block; margin: 12px 0 4px; font-weight: 600; }
+button { background: var(--accent); color: #fff; border: 0; border-radius: 6px;
+         padding: 8px 16px; margin-top: 16px; cursor: pointer; }
+code { background: #e8ecef; padding: 1px 5px; border-radius: 4px; word-break: break-all; }
+.notice { background: #fff4e5; border-left: 4px solid #e39b2d; padding: 12px 16px;
+          border-radius: 6px; }
+.overlay { position: fixed; inset: 0; background: rgba(20, 30, 40, .45); display: flex;
+           align-items: center; justify-content: center; }
+.popup { background: #fff; border-radius: 12px; padding: 24px 28px; max-width: 420px;
+         box-shadow: 0 10px 30px rgba(0, 0, 0, .25); }
+.popup h2 { margin-top: 0; }
+)css";
+
+}  // namespace
+
+std::string renderPage(std::string_view title, std::string_view bodyHtml) {
+  const std::string escapedTitle = escapeHtml(title);
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+  html += escapedTitle + " \xE2\x80\x93 " + std::string(kApplicationTitle);
+  html += "</title>\n<style>" + std::string(kStyleSheet) + "</style>\n</head>\n<body>\n";
+  html += "<header><h1>" + escapedTitle + "</h1><p>" + std::string(kApplicationTitle) +
+          " local application</p></header>\n<main>\n";
+  html += bodyHtml;
+  html += "\n</main>\n</body>\n</html>\n";
+  return html;
+}
+
+std::string backToStartLink() {
+  return "<p><a id=\"back-to-start\" href=\"" + escapeHtml(kStartPath) +
+         "\">\xE2\x86\x90 Back to the start page</a></p>\n";
+}
+
+}  // namespace ostrel::localapp

@@ -1,0 +1,258 @@
+#include "Server.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <utility>
+
+#include "ConnectionStampingQueue.h"
+#include "DemoPages.h"
+#include "DropFolder.h"
+#include "ErrorPage.h"
+#include "ImportPage.h"
+#include "LocalFileLink.h"
+#include "OstrelConstants.h"
+#include "Routes.h"
+#include "StartPage.h"
+
+namespace ostrel::localapp {
+namespace {
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kJson = "application/json";
+constexpr const char* kPlainText = "text/plain; charset=utf-8";
+// Form posts are small; anything bigger is not a browser using these pages.
+constexpr std::size_t kMaxRequestBody = std::size_t{1} << 20;
+
+// Route paths are matched as regular expressions by the library, and ".php" must not
+// match "Xphp".
+std::string exactPattern(std::string_view path) {
+  constexpr std::string_view kSpecial = "\\^$.|?*+()[]{}";
+  std::string pattern;
+  for (const char c : path) {
+    if (kSpecial.find(c) != std::string_view::npos) {
+      pattern += '\\';
+    }
+    pattern += c;
+  }
+  return pattern;
+}
+
+std::optional<std::size_t> countParameter(const httplib::Request& request, const char* name) {
+  if (!request.has_param(name)) {
+    return std::nullopt;
+  }
+  const std::string text = request.get_param_value(name);
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string formField(const httplib::Request& request, const char* name) {
+  if (request.is_multipart_form_data()) {
+    return request.has_file(name) ? request.get_file_value(name).content : std::string();
+  }
+  return request.get_param_value(name);
+}
+
+void setErrorPage(httplib::Response& response, int status, std::string_view message) {
+  response.status = status;
+  response.set_content(renderErrorPage(status, message), kHtml);
+}
+
+// Keeps the library's default SO_REUSEPORT out: with it a second instance could bind the
+// same port and silently take a share of the requests.
+void allowOnlyAddressReuse(socket_t socket) {
+  const int yes = 1;
+  setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
+}  // namespace
+
+LocalAppServer::LocalAppServer(ServerConfig config)
+    : config_(std::move(config)), localFileLink_(localFileLink(config_.demoDocumentPath)) {
+  http_.set_socket_options(allowOnlyAddressReuse);
+  http_.set_payload_max_length(kMaxRequestBody);
+  http_.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
+
+  auto defaultQueue = http_.new_task_queue;
+  http_.new_task_queue = [this, defaultQueue] {
+    auto* queue =
+        new ConnectionStampingQueue(std::unique_ptr<httplib::TaskQueue>(defaultQueue()), beacons_);
+    // The serving loop has begun when it asks for its queue; a stop() that came earlier found
+    // nothing to stop and is carried out now.
+    if (stopRequested_) {
+      http_.stop();
+    }
+    return queue;
+  };
+
+  http_.set_pre_routing_handler(
+      [this](const auto& request, auto& response) { return screenRequest(request, response); });
+  http_.set_error_handler([](const httplib::Request& /*request*/, httplib::Response& response) {
+    if (response.body.empty()) {
+      setErrorPage(response, response.status, "The request could not be answered.");
+    }
+  });
+  http_.set_exception_handler([](const httplib::Request& /*request*/, httplib::Response& response,
+                                 const std::exception_ptr& /*error*/) {
+    setErrorPage(response, 500, "The page failed to render.");
+  });
+
+  addPageRoutes();
+  addImportRoutes();
+  addFormRoutes();
+  addBeaconRoutes();
+}
+
+std::optional<int> LocalAppServer::bind(int port) {
+  const std::string host(kLocalAppHost);
+  const int bound =
+      port == 0 ? http_.bind_to_any_port(host) : (http_.bind_to_port(host, port) ? port : -1);
+  if (bound <= 0) {
+    return std::nullopt;
+  }
+  ownOrigin_ = "http://" + host + ":" + std::to_string(bound);
+  return bound;
+}
+
+bool LocalAppServer::run() { return !ownOrigin_.empty() && http_.listen_after_bind(); }
+
+void LocalAppServer::stop() {
+  stopRequested_ = true;
+  http_.stop();
+}
+
+void LocalAppServer::addRoute(std::string_view method, std::string_view path, Handler handler) {
+  methodsByPath_[std::string(path)].emplace_back(method);
+  if (method == "GET") {
+    http_.Get(exactPattern(path), std::move(handler));
+  } else {
+    http_.Post(exactPattern(path), std::move(handler));
+  }
+}
+
+// Runs before the body is read: unknown paths, wrong methods and foreign posts end here.
+httplib::Server::HandlerResponse LocalAppServer::screenRequest(const httplib::Request& request,
+                                                               httplib::Response& response) const {
+  using Outcome = httplib::Server::HandlerResponse;
+  const auto known = methodsByPath_.find(request.path);
+  if (known == methodsByPath_.end()) {
+    setErrorPage(response, 404, "There is no page at this address.");
+    return Outcome::Handled;
+  }
+  const std::vector<std::string>& methods = known->second;
+  const std::string method = request.method == "HEAD" ? "GET" : request.method;
+  if (std::find(methods.begin(), methods.end(), method) == methods.end()) {
+    std::string allowed;
+    for (const std::string& each : methods) {
+      allowed += (allowed.empty() ? "" : ", ") + each + (each == "GET" ? ", HEAD" : "");
+    }
+    response.set_header("Allow", allowed);
+    setErrorPage(response, 405, "This page does not accept " + request.method + " requests.");
+    return Outcome::Handled;
+  }
+  if (request.method == "POST" && !isSameOrigin(request)) {
+    setErrorPage(response, 403, "Only pages of this application may send this form.");
+    return Outcome::Handled;
+  }
+  return Outcome::Unhandled;
+}
+
+// Browsers name the page that caused a request in Origin (or at least Referer); a request
+// without either does not come from another site's page. The fixed address is compared, not
+// the Host header, which a rebound DNS name would control.
+bool LocalAppServer::isSameOrigin(const httplib::Request& request) const {
+  if (request.has_header("Origin")) {
+    return request.get_header_value("Origin") == ownOrigin_;
+  }
+  if (request.has_header("Referer")) {
+    const std::string referer = request.get_header_value("Referer");
+    return referer == ownOrigin_ || referer.starts_with(ownOrigin_ + "/");
+  }
+  return true;
+}
+
+void LocalAppServer::addPageRoutes() {
+  const auto page = [this](std::string_view path, std::string html) {
+    addRoute("GET", path, [html = std::move(html)](const auto& /*request*/, auto& response) {
+      response.set_content(html, kHtml);
+    });
+  };
+  addRoute("GET", routes::kStart, [this](const httplib::Request& request, auto& response) {
+    response.set_content(renderStartPage(!request.has_param("nopopup"), localFileLink_), kHtml);
+  });
+  page(routes::kLocalFileDemo, renderLocalFilePage(localFileLink_, config_.demoDocumentPath));
+  page(routes::kCallDemo, renderCallPage());
+  page(routes::kIframeDemo, renderIframePage());
+  page(routes::kFramesetDemo, renderFramesetPage());
+  page(routes::kFrameContent, renderFrameContentPage());
+  page(routes::kTallDemo, renderTallPage());
+  page(routes::kDeadLinkDemo, renderDeadLinkPage(config_.deadPort));
+  page(routes::kCloseDemo, renderClosePage());
+  addRoute("GET", routes::kPlainTextDemo, [](const auto& /*request*/, auto& response) {
+    response.set_content(std::string(plainTextDocument()), kPlainText);
+  });
+}
+
+void LocalAppServer::addImportRoutes() {
+  addRoute("GET", routes::kImport, [this](const httplib::Request& request, auto& response) {
+    beacons_.record(kImportPageBeaconName);
+    std::optional<ClearOutcome> lastClear;
+    if (const auto removed = countParameter(request, "removed")) {
+      lastClear = ClearOutcome{*removed, countParameter(request, "failed").value_or(0)};
+    }
+    response.set_content(
+        renderImportPage(config_.dropFolder, listDropFolder(config_.dropFolder), lastClear), kHtml);
+  });
+  addRoute("POST", routes::kImport, [this](const httplib::Request& request, auto& response) {
+    if (request.get_param_value("action") != "clear") {
+      setErrorPage(response, 400, "Unknown action.");
+      return;
+    }
+    const ClearResult result = clearDropFolder(config_.dropFolder);
+    // Redirect so that reloading the page does not send the form again.
+    response.set_redirect(std::string(routes::kImport) +
+                              "?removed=" + std::to_string(result.removed) +
+                              "&failed=" + std::to_string(result.failed),
+                          303);
+  });
+}
+
+void LocalAppServer::addFormRoutes() {
+  addRoute("GET", routes::kFormDemo, [](const auto& /*request*/, auto& response) {
+    response.set_content(renderFormPage(std::nullopt), kHtml);
+  });
+  addRoute("POST", routes::kFormDemo, [this](const httplib::Request& request, auto& response) {
+    FormRecord record;
+    {
+      const std::lock_guard lock(formMutex_);
+      formRecord_.last = {formField(request, "field-a"), formField(request, "field-b"),
+                          formField(request, "field-notes")};
+      ++formRecord_.count;
+      record = formRecord_;
+    }
+    response.set_content(renderFormPage(record), kHtml);
+  });
+  addRoute("GET", routes::kLastFormApi, [this](const auto& /*request*/, auto& response) {
+    const std::lock_guard lock(formMutex_);
+    response.set_content(toJson(formRecord_), kJson);
+  });
+}
+
+void LocalAppServer::addBeaconRoutes() {
+  addRoute("GET", routes::kFirstPaintBeacon, [this](const auto& /*request*/, auto& response) {
+    beacons_.record(kFirstPaintBeaconName);
+    response.status = 204;
+  });
+  addRoute("GET", routes::kBeaconsApi, [this](const auto& /*request*/, auto& response) {
+    response.set_content(beacons_.toJson(), kJson);
+  });
+}
+
+}  // namespace ostrel::localapp

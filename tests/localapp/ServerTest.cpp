@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "DemoDocument.h"
+#include "OstrelConstants.h"
+#include "Server.h"
+#include "TempDir.h"
+
+namespace ostrel::localapp {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& content,
+               std::chrono::seconds age = std::chrono::seconds(0)) {
+  std::ofstream(path) << content;
+  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+class ServerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(dropFolder_);
+    document_ = writeDemoDocument((temp_.path() / "docs \xC3\xA4").string());
+    ASSERT_EQ(document_.error, "");
+    server_ = std::make_unique<LocalAppServer>(
+        ServerConfig{dropFolder_.string(), document_.path, kDeadPort});
+    const auto port = server_->bind(0);
+    ASSERT_TRUE(port.has_value());
+    port_ = *port;
+    serving_ = std::thread([this] { server_->run(); });
+  }
+
+  void TearDown() override {
+    server_->stop();
+    if (serving_.joinable()) {
+      serving_.join();
+    }
+  }
+
+  [[nodiscard]] httplib::Client client() const {
+    return httplib::Client(std::string(kLocalAppHost), port_);
+  }
+  [[nodiscard]] std::string origin() const {
+    return "http://" + std::string(kLocalAppHost) + ":" + std::to_string(port_);
+  }
+  std::string getBody(const std::string& path) {
+    const auto result = client().Get(path);
+    EXPECT_TRUE(result && result->status == 200) << path;
+    return result ? result->body : std::string();
+  }
+
+  static constexpr int kDeadPort = 1201;
+  test::TempDir temp_;
+  fs::path dropFolder_ = temp_.path() / "drop";
+  DemoDocument document_;
+  std::unique_ptr<LocalAppServer> server_;
+  std::thread serving_;
+  int port_ = 0;
+};
+
+TEST_F(ServerTest, StartPageCarriesDesktopLinksAndPopupUnlessNopopup) {
+  EXPECT_TRUE(fs::exists(document_.path));
+  const std::string expectedLink = std::string(kLocalFilePrefix) + temp_.path().string() +
+                                   "/docs%20%C3%A4/Demo%20Notiz%20%C3%A4.txt";
+
+  const std::string withPopup = getBody("/");
+  const std::string withoutPopup = getBody(std::string(kStartPath));
+  EXPECT_NE(withPopup.find("id=\"welcome-popup\""), std::string::npos);
+  EXPECT_EQ(withoutPopup.find("id=\"welcome-popup\""), std::string::npos);
+  EXPECT_NE(withoutPopup.find("id=\"local-file-link\" href=\"" + expectedLink + "\""),
+            std::string::npos);
+  EXPECT_NE(withoutPopup.find("id=\"call-link\" href=\"" + std::string(kCallPrefix) + "+"),
+            std::string::npos);
+}
+
+TEST_F(ServerTest, DemoPagesCarryTheirElements) {
+  const struct {
+    const char* path;
+    std::string marker;
+  } cases[] = {
+      {"/demo/local-file", "id=\"local-file-path\""},
+      {"/demo/call", "id=\"call-link\""},
+      {"/demo/iframe", "id=\"inner-frame\" src=\"/demo/frame-content\""},
+      {"/demo/frameset", "<frameset"},
+      {"/demo/frame-content", "id=\"frame-text\""},
+      {"/demo/form", "id=\"field-notes\""},
+      {"/demo/tall", "id=\"huge-content\""},
+      {"/demo/dead-link", "href=\"http://127.0.0.1:" + std::to_string(kDeadPort) + "/\""},
+      {"/demo/close", "id=\"close-window\""},
+  };
+  for (const auto& each : cases) {
+    EXPECT_NE(getBody(each.path).find(each.marker), std::string::npos) << each.path;
+  }
+  const auto text = client().Get("/demo/plain.txt");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+}
+
+TEST_F(ServerTest, ImportPageListsFilesNewestFirstAsText) {
+  writeFile(dropFolder_ / "old.txt", "o", std::chrono::seconds(300));
+  writeFile(dropFolder_ / "<img src=x onerror=alert(1)>.txt", "xx", std::chrono::seconds(100));
+  writeFile(dropFolder_ / "new.txt", "nnn");
+
+  const std::string page = getBody(std::string(kImportPath));
+  EXPECT_EQ(page.find("<img src=x"), std::string::npos);
+  const auto newest = page.find(">new.txt<");
+  const auto middle = page.find(">&lt;img src=x onerror=alert(1)&gt;.txt<");
+  const auto oldest = page.find(">old.txt<");
+  ASSERT_NE(oldest, std::string::npos);
+  EXPECT_LT(newest, middle);
+  EXPECT_LT(middle, oldest);
+
+  fs::remove_all(dropFolder_);
+  EXPECT_NE(getBody(std::string(kImportPath)).find("id=\"drop-folder-missing\""),
+            std::string::npos);
+}
+
+TEST_F(ServerTest, UnknownPathsAre404AndWrongMethods405) {
+  const struct {
+    const char* method;
+    const char* path;
+    int status;
+  } cases[] = {
+      {"GET", "/nowhere", 404},
+      {"GET", "/html/Tebrak/GetImportedXphp", 404},
+      {"GET", "/demo/../../etc/passwd", 404},
+      {"POST", "/", 405},
+      {"PUT", "/demo/form", 405},
+      {"DELETE", "/api/last-form", 405},
+      {"HEAD", "/demo/tall", 200},
+  };
+  for (const auto& each : cases) {
+    httplib::Request request;
+    request.method = each.method;
+    request.path = each.path;
+    const auto result = client().send(request);
+    ASSERT_TRUE(result) << each.method << ' ' << each.path;
+    EXPECT_EQ(result->status, each.status) << each.method << ' ' << each.path;
+  }
+}
+
+TEST_F(ServerTest, FormSubmissionCanBeReadBackAsJson) {
+  const httplib::Params fields = {{"field-a", R"(say "hi")"},
+                                  {"field-b", R"(back\slash </script>)"},
+                                  {"field-notes", "line 1\r\nline 2\t\xC3\xA4"}};
+  const auto posted = client().Post("/demo/form", {{"Origin", origin()}}, fields);
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 200);
+  EXPECT_NE(posted->body.find("back\\slash &lt;/script&gt;"), std::string::npos);
+
+  EXPECT_EQ(getBody("/api/last-form"),
+            R"({"count":1,"field-a":"say \"hi\"","field-b":"back\\slash </script>",)"
+            "\"field-notes\":\"line 1\\r\\nline 2\\t\xC3\xA4\"}");
+}
+
+TEST_F(ServerTest, ClearRemovesOnlyRegularFilesOfTheDropFolder) {
+  const fs::path outside = temp_.path() / "outside.txt";
+  writeFile(outside, "keep");
+  writeFile(dropFolder_ / "a.txt", "a");
+  writeFile(dropFolder_ / "b.txt", "b");
+  fs::create_symlink(outside, dropFolder_ / "link-to-outside.txt");
+  fs::create_directory(dropFolder_ / "sub");
+  writeFile(dropFolder_ / "sub" / "inner.txt", "inner");
+  const httplib::Params clear = {{"action", "clear"}};
+
+  const auto foreign =
+      client().Post(std::string(kImportPath), {{"Origin", "http://evil.example"}}, clear);
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  EXPECT_TRUE(fs::exists(dropFolder_ / "a.txt"));
+
+  const auto own = client().Post(std::string(kImportPath), {{"Referer", origin() + "/x"}}, clear);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->status, 303);
+  EXPECT_NE(own->get_header_value("Location").find("removed=2"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dropFolder_ / "a.txt"));
+  EXPECT_FALSE(fs::exists(dropFolder_ / "b.txt"));
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::exists(dropFolder_ / "sub" / "inner.txt"));
+}
+
+TEST_F(ServerTest, BeaconsAreStampedWithTheMonotonicClock) {
+  const auto before = monotonicNowNs();
+  const auto beacon = client().Get("/beacon/first-paint");
+  ASSERT_TRUE(beacon);
+  EXPECT_EQ(beacon->status, 204);
+
+  const std::string json = getBody("/api/beacons");
+  const auto firstTime = [&json](const std::string& name) -> long long {
+    std::smatch match;
+    const bool found = std::regex_search(json, match, std::regex("\"" + name + "\":\\[(\\d+)"));
+    return found ? std::stoll(match[1]) : -1;
+  };
+  EXPECT_GE(firstTime("first-paint"), before) << json;
+  EXPECT_GE(firstTime("first-request"), 0) << json;
+  EXPECT_LE(firstTime("first-request"), firstTime("first-paint")) << json;
+}
+
+TEST(ServerStopTest, StopBeforeServingEndsTheServingLoop) {
+  LocalAppServer server(ServerConfig{"/nonexistent", "/doc.txt", 1201});
+  ASSERT_TRUE(server.bind(0).has_value());
+  server.stop();
+  EXPECT_TRUE(server.run());
+}
+
+}  // namespace
+}  // namespace ostrel::localapp
