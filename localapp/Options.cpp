@@ -105,6 +105,16 @@ std::string readOption(std::string_view name, ArgumentReader& reader, Options& o
   if (name == "--docs-dir") {
     return readFolder(name, reader, options.docsDir.emplace());
   }
+  if (name == "--start-redirect") {
+    const auto text = reader.value();
+    // A path of this server only: never another host ("//host") or scheme.
+    if (!text || !text->starts_with('/') || text->starts_with("//") ||
+        text->find_first_of("\\\r\n") != std::string_view::npos) {
+      return "option " + std::string(name) + " needs a path of this server, such as /demo/call";
+    }
+    options.startRedirect = std::string(*text);
+    return {};
+  }
   return "unknown argument '" + std::string(name) + "'";
 }
 
@@ -134,6 +144,8 @@ std::string usageText(std::string_view programName) {
           "  --dead-port N      loopback port the dead-link page points to (default " +
           std::to_string(kDefaultDeadPort) +
           ")\n"
+          "  --start-redirect PATH\n"
+          "                     tests: the start page redirects to PATH on this server\n"
           "  --print-port       print 'listening on PORT' once the socket accepts connections\n"
           "  --help             show this text\n";
   return text;

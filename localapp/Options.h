@@ -19,6 +19,8 @@ struct Options {
   std::string dropFolder{kDropFolder};
   std::optional<std::string> docsDir;  // unset: a private per-user folder
   int deadPort = kDefaultDeadPort;
+  // Tests only: the start address answers with a redirect to this page of ours.
+  std::optional<std::string> startRedirect;
   bool printPort = false;
   bool showHelp = false;
 };

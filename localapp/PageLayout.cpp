@@ -41,6 +41,25 @@ code { background: #e8ecef; padding: 1px 5px; border-radius: 4px; word-break: br
 .popup h2 { margin-top: 0; }
 )css";
 
+// Test hooks, harmless to a user: each showing of a page is reported (also a
+// return from the history, which loads nothing), and "?click=<id>" presses that
+// element once per browsing session, so a test can follow a link without
+// knowing where it is drawn.
+constexpr std::string_view kPageScript = R"js(<script>
+window.addEventListener('pageshow', function () {
+  fetch('/beacon/shown?path=' + encodeURIComponent(location.pathname), {cache: 'no-store'})
+    .catch(function () {});
+});
+window.addEventListener('load', function () {
+  var id = new URLSearchParams(location.search).get('click');
+  if (!id || sessionStorage.getItem('clicked:' + id)) return;
+  sessionStorage.setItem('clicked:' + id, '1');
+  var element = document.getElementById(id);
+  if (element) setTimeout(function () { element.click(); }, 100);
+});
+</script>
+)js";
+
 }  // namespace
 
 std::string renderPage(std::string_view title, std::string_view bodyHtml) {
@@ -49,7 +68,8 @@ std::string renderPage(std::string_view title, std::string_view bodyHtml) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
   html += escapedTitle + " \xE2\x80\x93 " + std::string(kApplicationTitle);
-  html += "</title>\n<style>" + std::string(kStyleSheet) + "</style>\n</head>\n<body>\n";
+  html += "</title>\n<style>" + std::string(kStyleSheet) + "</style>\n" + std::string(kPageScript) +
+          "</head>\n<body>\n";
   html += "<header><h1>" + escapedTitle + "</h1><p>" + std::string(kApplicationTitle) +
           " local application</p></header>\n<main>\n";
   html += bodyHtml;

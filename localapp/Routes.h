@@ -21,6 +21,7 @@ inline constexpr std::string_view kCloseDemo = "/demo/close";
 inline constexpr std::string_view kPlainTextDemo = "/demo/plain.txt";
 inline constexpr std::string_view kFirstPaintBeacon = "/beacon/first-paint";
 inline constexpr std::string_view kBeaconsApi = "/api/beacons";
+inline constexpr std::string_view kShownBeacon = "/beacon/shown";
 inline constexpr std::string_view kLastFormApi = "/api/last-form";
 
 }  // namespace ostrel::localapp::routes

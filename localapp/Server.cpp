@@ -185,6 +185,10 @@ void LocalAppServer::addPageRoutes() {
     });
   };
   addRoute("GET", routes::kStart, [this](const httplib::Request& request, auto& response) {
+    if (config_.startRedirect) {
+      response.set_redirect(*config_.startRedirect, 303);
+      return;
+    }
     response.set_content(renderStartPage(!request.has_param("nopopup"), localFileLink_), kHtml);
   });
   page(routes::kLocalFileDemo, renderLocalFilePage(localFileLink_, config_.demoDocumentPath));
@@ -249,6 +253,17 @@ void LocalAppServer::addBeaconRoutes() {
   addRoute("GET", routes::kFirstPaintBeacon, [this](const auto& /*request*/, auto& response) {
     beacons_.record(kFirstPaintBeaconName);
     response.status = 204;
+  });
+  // Every page reports each showing, a return from the history included; tests
+  // read the names back as "shown <path>".
+  addRoute("GET", routes::kShownBeacon, [this](const httplib::Request& request, auto& response) {
+    const std::string path = request.get_param_value("path");
+    const bool plain = !path.empty() && path.size() <= 200 && path.front() == '/' &&
+                       path.find_first_not_of(
+                           "abcdefghijklmnopqrstuvwxyz"
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-") == std::string::npos;
+    if (plain) beacons_.record("shown " + path);
+    response.status = plain ? 204 : 400;
   });
   addRoute("GET", routes::kBeaconsApi, [this](const auto& /*request*/, auto& response) {
     response.set_content(beacons_.toJson(), kJson);

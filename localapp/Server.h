@@ -20,6 +20,7 @@ struct ServerConfig {
   std::string dropFolder;
   std::string demoDocumentPath;  // absolute
   int deadPort = kDefaultDeadPort;
+  std::optional<std::string> startRedirect;
 };
 
 // The stand-in's HTTP side: routes, their state, and the loopback-only listening socket.

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
 
-  LocalAppServer server({options.dropFolder, document.path, options.deadPort});
+  LocalAppServer server(
+      {options.dropFolder, document.path, options.deadPort, options.startRedirect});
   const auto port = server.bind(options.port);
   if (!port) {
     std::cerr << program << ": cannot listen on port " << options.port << '\n';
