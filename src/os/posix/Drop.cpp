@@ -45,9 +45,10 @@ void DragAcceptFiles(HWND window, BOOL accept) {
     gtk_drag_dest_unset(widget);
     return;
   }
-  gtk_drag_dest_set(
-      widget, GTK_DEST_DEFAULT_ALL, nullptr, 0,
-      static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+  // Copies only: a drop taken as a move tells the file manager to delete the
+  // originals, even those whose copy was refused. A drag that offers nothing but
+  // a move (Shift held) is refused instead.
+  gtk_drag_dest_set(widget, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
   gtk_drag_dest_add_uri_targets(widget);
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnDataReceived), nullptr);
   g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDataReceived), nullptr);
