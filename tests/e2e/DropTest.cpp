@@ -1,0 +1,258 @@
+// Files dragged from another program and dropped on the launcher's page land in
+// the drop folder, and the launcher then shows the local application's import
+// page, which lists them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OstrelConstants.h"
+#include "harness/Fixture.h"
+#include "harness/Http.h"
+#include "harness/Process.h"
+#include "harness/Wait.h"
+
+#ifndef OSTREL_DRAGSOURCE_PATH
+#error "OSTREL_DRAGSOURCE_PATH must name the drag source test program"
+#endif
+
+namespace ostrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kWindowTimeout = 60s;
+constexpr auto kPageTimeout = 30s;
+constexpr auto kDropTimeout = 15s;
+constexpr const char* kDragSourceTitle = "Ostrel test drag source";
+
+fs::path DropFolder() { return fs::path(std::string(ostrel::kDropFolder)); }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+std::string RandomBytes(std::size_t size) {
+  std::mt19937 engine(12345);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string data(size, '\0');
+  std::generate(data.begin(), data.end(), [&] { return static_cast<char>(byte(engine)); });
+  return data;
+}
+
+std::set<std::string> Listing(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+bool StrictlyInside(const fs::path& path, const fs::path& folder) {
+  const fs::path relative =
+      fs::weakly_canonical(path).lexically_relative(fs::weakly_canonical(folder));
+  return !relative.empty() && *relative.begin() != "." && *relative.begin() != "..";
+}
+
+// How often a browser has shown the import page so far: the stand-in's pages
+// report each showing.
+int ImportPageShowings() {
+  const HttpResponse response = httpGet(Session::launcherPort(), "/api/beacons");
+  const std::string key = "\"shown " + std::string(kImportPath) + "\":[";
+  const auto start = response.body.find(key);
+  if (start == std::string::npos) return 0;
+  const auto end = response.body.find(']', start);
+  const std::string times = response.body.substr(start + key.size(), end - start - key.size());
+  return times.empty() ? 0 : static_cast<int>(std::count(times.begin(), times.end(), ',')) + 1;
+}
+
+bool StartPageShown() {
+  return httpGet(Session::launcherPort(), "/api/beacons").body.find("\"first-paint\":[") !=
+         std::string::npos;
+}
+
+class DropTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    // The tests empty the drop folder: never one outside this build's tree, such
+    // as the folder of an installed copy.
+    const fs::path build = Session::launcherPath().parent_path();
+    if (!StrictlyInside(DropFolder(), build)) {
+      GTEST_SKIP() << "the drop folder " << DropFolder() << " is not inside the build tree; "
+                   << "configure with -DOSTREL_DROP_FOLDER=" << (build / "test-drop/").string();
+    }
+    if (!fs::exists(OSTREL_DRAGSOURCE_PATH)) {
+      GTEST_SKIP() << "the drag source is not built: " << OSTREL_DRAGSOURCE_PATH;
+    }
+    LauncherTest::SetUp();
+    if (IsSkipped()) return;
+    fs::remove_all(DropFolder());
+    fs::create_directories(DropFolder());
+    sources_ = session().tempDir() / "to drop";
+    fs::create_directories(sources_);
+  }
+
+  // The programs go before their desktop does.
+  void TearDown() override {
+    dragSource_ = Process();
+    launcher_ = Process();
+    app_ = Process();
+    LauncherTest::TearDown();
+  }
+
+  // The stand-in serving the drop folder, and the launcher with its start page
+  // painted. Returns the launcher's page area.
+  Rect StartLauncher() {
+    app_ = session().startLocalApp({"--drop-folder", DropFolder().string()});
+    launcher_ = session().startLauncher({{"LANG", "C.UTF-8"}});
+    const auto window = x().waitForWindow(Session::launcherTitle(), kWindowTimeout);
+    EXPECT_TRUE(window.has_value()) << session().logText(launcher_);
+    if (!window) return {};
+    EXPECT_TRUE(waitUntil(StartPageShown, kPageTimeout)) << session().logText(launcher_);
+    return x().geometry(*window).value_or(Rect{});
+  }
+
+  // A program offering `files` for dragging, in a small window over the launcher.
+  Rect StartDragSource(const std::vector<fs::path>& files) {
+    std::vector<std::string> argv{OSTREL_DRAGSOURCE_PATH};
+    argv.insert(argv.end(), files.begin(), files.end());
+    dragSource_ = session().start(argv, {}, true);
+    const auto window = x().waitForWindow(kDragSourceTitle, kWindowTimeout);
+    EXPECT_TRUE(window.has_value()) << session().logText(dragSource_);
+    if (!window) return {};
+    const Rect frame{40, 80, 260, 180};
+    x().moveResize(*window, frame);
+    std::optional<Rect> placed;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          placed = x().geometry(*window);
+          return placed && frame.contains(placed->centre()) && x().isViewable(*window);
+        },
+        kPageTimeout));
+    return placed.value_or(Rect{});
+  }
+
+  // Presses on `from`, moves to `to` in small steps, as a hand does, and lets
+  // the two programs agree on the drop before releasing.
+  void DragAndDrop(Point from, Point to, bool shift = false) {
+    input().moveTo(from);
+    std::this_thread::sleep_for(100ms);
+    if (shift) input().keyDown(Input::keysym("Shift_L"));
+    input().press();
+    constexpr int kSteps = 40;
+    for (int i = 1; i <= kSteps; ++i) {
+      std::this_thread::sleep_for(25ms);
+      input().moveTo(
+          {from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
+    }
+    std::this_thread::sleep_for(400ms);
+    input().release();
+    if (shift) input().keyUp(Input::keysym("Shift_L"));
+  }
+
+  // The lines the drag source printed up to the end of its drag.
+  std::vector<std::string> DragReport() {
+    std::vector<std::string> lines;
+    dragSource_.waitForLine(
+        [&](const std::string& line) {
+          lines.push_back(line);
+          return line == "drag-end";
+        },
+        kDropTimeout);
+    return lines;
+  }
+
+  fs::path Source(const std::string& name, const std::string& data) {
+    const fs::path path = sources_ / name;
+    WriteFile(path, data);
+    return path;
+  }
+
+  // A point on the page, well away from the drag source and the window's edges.
+  static Point OnThePage(const Rect& page) {
+    return {page.x + page.width * 3 / 4, page.y + page.height * 2 / 3};
+  }
+
+  fs::path sources_;
+  Process app_;
+  Process launcher_;
+  Process dragSource_;
+};
+
+TEST_F(DropTest, DroppedFilesAreCopiedWholeAndTheImportPageListsThem) {
+  const std::string binary = RandomBytes(300 * 1024);
+  WriteFile(DropFolder() / "already there.txt", "the first one stays");
+  const std::vector<fs::path> files{
+      Source("data.bin", binary),
+      Source("name with spaces.txt", "spaces\n"),
+      Source("Grüße, 表 & ünïcødé.txt", "non-ASCII\n"),
+      Source("already there.txt", "a second one must not replace it"),
+  };
+  fs::create_directory(sources_ / "a folder");
+
+  const Rect page = StartLauncher();
+  ASSERT_FALSE(page.empty());
+  std::vector<fs::path> offered = files;
+  offered.push_back(sources_ / "a folder");
+  const Rect source = StartDragSource(offered);
+  ASSERT_FALSE(source.empty());
+  const int showingsBefore = ImportPageShowings();
+
+  DragAndDrop(source.centre(), OnThePage(page));
+
+  const std::set<std::string> expected{"data.bin", "name with spaces.txt",
+                                       "Grüße, 表 & ünïcødé.txt", "already there.txt"};
+  EXPECT_TRUE(waitUntil([&] { return Listing(DropFolder()) == expected; }, kDropTimeout))
+      << ::testing::PrintToString(Listing(DropFolder())) << "\n"
+      << ::testing::PrintToString(DragReport());
+  EXPECT_TRUE(ReadFile(DropFolder() / "data.bin") == binary) << "the copy's bytes differ";
+  EXPECT_EQ(ReadFile(DropFolder() / "name with spaces.txt"), "spaces\n");
+  EXPECT_EQ(ReadFile(DropFolder() / "Grüße, 表 & ünïcødé.txt"), "non-ASCII\n");
+  EXPECT_EQ(ReadFile(DropFolder() / "already there.txt"), "the first one stays");
+
+  EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showingsBefore + 1; }, kPageTimeout))
+      << "the launcher did not show the import page";
+  // Once: one drop, one page.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(ImportPageShowings(), showingsBefore + 1);
+
+  const HttpResponse importPage = httpGet(Session::launcherPort(), std::string(kImportPath));
+  for (const char* listed : {"data.bin", "name with spaces.txt", "Grüße, 表 &amp; ünïcødé.txt"})
+    EXPECT_NE(importPage.body.find(listed), std::string::npos) << listed;
+}
+
+TEST_F(DropTest, AMoveIsRefusedSoTheDragSourceNeverDeletesItsFiles) {
+  // A file manager deletes the originals after a drop taken as a move, even
+  // those whose copy was refused because the name was taken. Shift asks for a
+  // move and nothing else.
+  const std::vector<fs::path> files{Source("moved.txt", "the original")};
+
+  const Rect page = StartLauncher();
+  ASSERT_FALSE(page.empty());
+  const Rect source = StartDragSource(files);
+  ASSERT_FALSE(source.empty());
+  const int showingsBefore = ImportPageShowings();
+
+  DragAndDrop(source.centre(), OnThePage(page), /*shift=*/true);
+
+  const std::vector<std::string> report = DragReport();
+  EXPECT_NE(std::find(report.begin(), report.end(), "drag-end"), report.end())
+      << ::testing::PrintToString(report);
+  EXPECT_EQ(std::find(report.begin(), report.end(), "drag-data-delete"), report.end())
+      << "the drag source was told to delete its files";
+  EXPECT_TRUE(fs::is_empty(DropFolder())) << ::testing::PrintToString(Listing(DropFolder()));
+  EXPECT_EQ(ImportPageShowings(), showingsBefore) << "a refused drop is no drop";
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
