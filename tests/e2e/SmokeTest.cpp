@@ -1,0 +1,251 @@
+// Checks of the harness itself, on a simple X program, so that a failure in a
+// launcher test can be trusted to be the launcher's.
+#include <sys/types.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness/Fixture.h"
+#include "harness/Http.h"
+#include "harness/Process.h"
+#include "harness/Session.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+constexpr auto kWindowTimeout = 20s;
+constexpr auto kStateTimeout = 5s;
+
+// A process counts as gone once it no longer exists or is a zombie: a killed
+// orphan waits as a zombie for its reaper.
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// ---------------------------------------------------------------------------
+// Processes, without a display
+
+TEST(ProcessTest, ReportsShellLikeStatusAndCapturedLines) {
+  auto exitsMinusOne = Process::spawn({"sh", "-c", "echo first; echo second; exit 255"},
+                                      SpawnOptions::capturingStdout());
+  EXPECT_EQ(exitsMinusOne.readLine(5s), "first");
+  EXPECT_EQ(exitsMinusOne.readLine(5s), "second");
+  EXPECT_EQ(exitsMinusOne.wait(5s), 255);
+  EXPECT_EQ(exitsMinusOne.readLine(1s), std::nullopt);
+
+  auto killed = Process::spawn({"sh", "-c", "kill -TERM $$"});
+  EXPECT_EQ(killed.wait(5s), 128 + SIGTERM);
+
+  EXPECT_THROW(Process::spawn({"/nonexistent/program"}), std::runtime_error);
+}
+
+TEST(ProcessTest, TerminateEscalatesAndDestructionKillsTheWholeGroup) {
+  pid_t grandchild = 0;
+  {
+    // Ignores SIGTERM, and has a child of its own that would outlive it.
+    auto stubborn = Process::spawn(
+        {"sh", "-c", "trap '' TERM; sleep 1000 & echo $!; while :; do sleep 0.05; done"},
+        SpawnOptions::capturingStdout());
+    const auto line = stubborn.readLine(5s);
+    ASSERT_TRUE(line.has_value());
+    grandchild = static_cast<pid_t>(std::stol(*line));
+    ASSERT_TRUE(alive(grandchild));
+    EXPECT_EQ(stubborn.terminate(300ms), 128 + SIGKILL);
+    EXPECT_TRUE(waitUntil([&] { return !alive(grandchild); }, 5s));
+  }
+  {
+    auto parent =
+        Process::spawn({"sh", "-c", "sleep 1000 & echo $!; wait"}, SpawnOptions::capturingStdout());
+    const auto line = parent.readLine(5s);
+    ASSERT_TRUE(line.has_value());
+    grandchild = static_cast<pid_t>(std::stol(*line));
+    ASSERT_TRUE(alive(grandchild));
+  }
+  EXPECT_TRUE(waitUntil([&] { return !alive(grandchild); }, 5s));
+}
+
+// ---------------------------------------------------------------------------
+// A session, with a simple X program
+
+class SmokeTest : public SessionTest {
+ protected:
+  // xmessage: a small Xt program; `-default` makes Return press the button.
+  Process startMessage(const std::string& title) {
+    return session().start(
+        {"xmessage", "-title", title, "-bg", "#ff0000", "-geometry", "400x200+100+100", "-buttons",
+         "okay:3", "-default", "okay", "-print", "window under test"},
+        {}, true);
+  }
+};
+
+TEST_F(SmokeTest, FindsIconifiesRestoresAndCapturesAWindow) {
+  if (!findOnPath("xmessage")) GTEST_SKIP() << "xmessage not installed";
+  EXPECT_EQ(x().windowManagerName(), "Openbox");
+  auto message = startMessage("Smoke window");
+  const auto window = x().waitForWindow("Smoke window", kWindowTimeout);
+  ASSERT_TRUE(window.has_value()) << session().logText(message);
+  EXPECT_EQ(x().countWindows("Smoke window"), 1);
+  EXPECT_EQ(x().wmClass(*window).className, "Xmessage");
+  ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window; }, kStateTimeout));
+  EXPECT_TRUE(x().allowedActions(*window).minimize);
+  EXPECT_TRUE(x().allowedActions(*window).close);
+
+  // What is on the screen there is the window's red background.
+  const auto picture = x().capture(*window);
+  ASSERT_FALSE(picture.empty());
+  EXPECT_GT(picture.fractionNear({255, 0, 0}, 8), 0.5) << picture.dominantColour().toString();
+
+  x().iconify(*window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*window).hidden && !x().isViewable(*window); },
+                        kStateTimeout));
+  EXPECT_LT(x().capture(*window).fractionNear({255, 0, 0}, 8), 0.1);
+
+  x().activate(*window);
+  ASSERT_TRUE(waitUntil([&] { return !x().state(*window).hidden && x().isViewable(*window); },
+                        kStateTimeout));
+  EXPECT_TRUE(waitUntil([&] { return x().activeWindow() == window; }, kStateTimeout));
+
+  x().maximize(*window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*window).maximized(); }, kStateTimeout));
+  const auto area = x().workArea();
+  ASSERT_TRUE(area.has_value());
+  EXPECT_TRUE(waitUntil([&] { return x().frameGeometry(*window) == area; }, kStateTimeout))
+      << x().frameGeometry(*window)->toString() << " vs " << area->toString();
+  x().unmaximize(*window);
+  EXPECT_TRUE(waitUntil([&] { return !x().state(*window).maximized(); }, kStateTimeout));
+
+  x().close(*window);
+  EXPECT_TRUE(message.wait(kStateTimeout).has_value());
+  EXPECT_TRUE(waitUntil([&] { return x().countWindows("Smoke window") == 0; }, kStateTimeout));
+}
+
+// xev prints every event its window gets, a header line and indented details.
+// Reads up to `count` events of `type` (such as "KeyPress") and returns for each
+// its details: keysym names for key events, "(x,y)" for button events.
+std::vector<std::string> xevEvents(Process& xev, const std::string& type, size_t count) {
+  std::vector<std::string> found;
+  bool inWanted = false;
+  while (found.size() < count) {
+    const auto line = xev.readLine(kStateTimeout);
+    if (!line) break;
+    if (!line->empty() && line->front() != ' ') {
+      inWanted = line->rfind(type + " event", 0) == 0;
+      continue;
+    }
+    if (!inWanted) continue;
+    const bool keyEvent = type.rfind("Key", 0) == 0;
+    if (const auto at = line->find("(keysym 0x"); keyEvent && at != std::string::npos) {
+      const auto comma = line->find(", ", at);
+      const auto close = line->find(')', comma);
+      found.push_back(line->substr(comma + 2, close - comma - 2));
+      inWanted = false;
+    } else if (const auto root = line->find("), root:("); !keyEvent && root != std::string::npos) {
+      const auto open = line->rfind('(', root);
+      found.push_back(line->substr(open, root - open + 1));
+      inWanted = false;
+    }
+  }
+  return found;
+}
+
+TEST_F(SmokeTest, KeyboardAndPointerReachTheWindowThroughTheWindowManager) {
+  if (!findOnPath("xev")) GTEST_SKIP() << "xev not installed";
+  auto xev = session().start({"xev", "-name", "Input window", "-geometry", "300x200+100+100",
+                              "-event", "keyboard", "-event", "button"},
+                             {}, true);
+  const auto window = x().waitForWindow("Input window", kWindowTimeout);
+  ASSERT_TRUE(window.has_value()) << session().logText(xev);
+  ASSERT_TRUE(waitUntil([&] { return x().isViewable(*window) && x().activeWindow() == window; },
+                        kStateTimeout));
+  const auto client = x().geometry(*window);
+  const auto frame = x().frameGeometry(*window);
+  ASSERT_TRUE(client && frame);
+  ASSERT_GT(client->y, frame->y) << "no title bar";
+  const Point title{frame->x + 40, frame->y + (client->y - frame->y) / 2};
+
+  // A double click on the title bar maximizes, as configured. (First: the
+  // window manager would count the release that ends a drag as a first click.)
+  input().doubleClick(title);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*window).maximized(); }, kStateTimeout));
+  x().unmaximize(*window);
+  ASSERT_TRUE(waitUntil([&] { return x().geometry(*window) == client; }, kStateTimeout));
+
+  // Dragging the title bar moves the window by as much as the pointer moved.
+  input().drag(title, {title.x + 120, title.y + 60});
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto moved = x().geometry(*window);
+        return moved && moved->x == client->x + 120 && moved->y == client->y + 60;
+      },
+      kStateTimeout))
+      << x().geometry(*window)->toString();
+
+  // A click lands where it was aimed, in the window's own coordinates.
+  input().click({client->x + 120 + 150, client->y + 60 + 120});
+  EXPECT_EQ(xevEvents(xev, "ButtonPress", 1), std::vector<std::string>{"(150,120)"});
+
+  // Text arrives as the keys a person would press, Shift included where the
+  // layout needs it, and modifiers are held around the key.
+  input().type("Hi!");
+  input().key("a", kControl);
+  EXPECT_EQ(xevEvents(xev, "KeyPress", 7),
+            (std::vector<std::string>{"Shift_L", "H", "i", "Shift_L", "exclam", "Control_L", "a"}));
+
+  // Alt+F4 goes to the window manager, which closes the window.
+  input().key("F4", kAlt);
+  EXPECT_TRUE(xev.wait(kStateTimeout).has_value());
+  EXPECT_TRUE(waitUntil([&] { return x().countWindows("Input window") == 0; }, kStateTimeout));
+}
+
+TEST(SessionCleanupTest, LeavesNoProcessFolderOrDisplayBehind) {
+  if (!Session::missingTools().empty()) GTEST_SKIP() << "needs " << Session::missingTools();
+  std::filesystem::path folder;
+  std::string display;
+  pid_t escaped = 0;
+  {
+    Session session;
+    folder = session.root();
+    display = session.displayName();
+    EXPECT_EQ(session.environment().get("DISPLAY"), display);
+    EXPECT_EQ(
+        std::filesystem::status(session.runtimeDir()).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_all);
+    // A helper that leaves its parent's process group and outlives the parent.
+    auto parent = session.start({"sh", "-c", "setsid sleep 1000 & echo $!"}, {}, true);
+    const auto line = parent.readLine(5s);
+    ASSERT_TRUE(line.has_value());
+    escaped = static_cast<pid_t>(std::stol(*line));
+    EXPECT_EQ(parent.wait(5s), 0);
+    ASSERT_TRUE(alive(escaped));
+  }
+  EXPECT_FALSE(alive(escaped));
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_FALSE(X11::canConnect(display));
+}
+
+// ---------------------------------------------------------------------------
+// The launcher, once it is built
+
+TEST_F(LauncherTest, MainWindowAppearsMaximized) {
+  auto app = session().startLocalApp();
+  auto launcher = session().startLauncher();
+  const auto window = x().waitForWindow(Session::launcherTitle(), 60s);
+  ASSERT_TRUE(window.has_value()) << session().logText(launcher);
+  EXPECT_TRUE(waitUntil([&] { return x().state(*window).maximized(); }, kStateTimeout))
+      << ::testing::PrintToString(x().stateNames(*window));
+  EXPECT_EQ(x().pid(*window), launcher.pid());
+  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+}
+
+}  // namespace
+}  // namespace ostrel::e2e

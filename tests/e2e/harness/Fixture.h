@@ -1,0 +1,52 @@
+// GoogleTest fixtures that give each test its own Session. A test whose tools
+// or binaries are missing is skipped with the reason, not failed.
+//
+// Processes a test starts are best kept in the test body: they are then gone
+// before the Session, and the Session's sweep only has true leftovers to kill.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "harness/Session.h"
+
+namespace ostrel::e2e {
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto options = sessionOptions();
+    const auto missing = Session::missingTools(options.windowManager);
+    if (!missing.empty()) GTEST_SKIP() << "needs programs that are not installed: " << missing;
+    session_ = std::make_unique<Session>(options);
+  }
+  void TearDown() override { session_.reset(); }
+
+  virtual SessionOptions sessionOptions() const { return {}; }
+
+  Session& session() { return *session_; }
+  X11& x() { return session_->x(); }
+  Input& input() { return session_->input(); }
+
+ private:
+  std::unique_ptr<Session> session_;
+};
+
+// For tests of the launcher itself: needs the launcher and the stand-in local
+// web application built.
+class LauncherTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    if (!Session::launcherBuilt()) {
+      GTEST_SKIP() << "the launcher is not built: " << Session::launcherPath();
+    }
+    if (!Session::localAppBuilt()) {
+      GTEST_SKIP() << "the local web application stand-in is not built: "
+                   << Session::localAppPath();
+    }
+    SessionTest::SetUp();
+  }
+};
+
+}  // namespace ostrel::e2e

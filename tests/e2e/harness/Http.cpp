@@ -1,0 +1,60 @@
+#include "harness/Http.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+namespace ostrel::e2e {
+namespace {
+
+httplib::Client client(int port, std::chrono::milliseconds timeout) {
+  httplib::Client result("127.0.0.1", port);
+  result.set_connection_timeout(timeout);
+  result.set_read_timeout(timeout);
+  result.set_write_timeout(timeout);
+  result.set_keep_alive(false);
+  return result;
+}
+
+HttpResponse convert(const httplib::Result& result) {
+  HttpResponse response;
+  if (!result) {
+    response.error = httplib::to_string(result.error());
+    return response;
+  }
+  response.status = result->status;
+  response.body = result->body;
+  response.contentType = result->get_header_value("Content-Type");
+  return response;
+}
+
+}  // namespace
+
+HttpResponse httpGet(int port, const std::string& path, std::chrono::milliseconds timeout) {
+  auto http = client(port, timeout);
+  return convert(http.Get(path));
+}
+
+HttpResponse httpPost(int port, const std::string& path, const std::string& body,
+                      const std::string& contentType, std::chrono::milliseconds timeout) {
+  auto http = client(port, timeout);
+  return convert(http.Post(path, body, contentType));
+}
+
+bool portInUse(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+}  // namespace ostrel::e2e

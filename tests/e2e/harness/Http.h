@@ -1,0 +1,26 @@
+// Requests to the local web application, from the test's side.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace ostrel::e2e {
+
+struct HttpResponse {
+  int status = 0;  // 0: no answer (see error)
+  std::string body;
+  std::string contentType;
+  std::string error;
+
+  bool answered() const { return status > 0; }
+};
+
+HttpResponse httpGet(int port, const std::string& path,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(2));
+HttpResponse httpPost(int port, const std::string& path, const std::string& body,
+                      const std::string& contentType,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(2));
+// Something accepts connections on 127.0.0.1:port.
+bool portInUse(int port);
+
+}  // namespace ostrel::e2e

@@ -1,0 +1,155 @@
+#include "harness/Input.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace ostrel::e2e {
+
+Input::Input(X11& x) : x_(x) {
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  if (XTestQueryExtension(x_.display(), &event, &error, &major, &minor) == 0) {
+    throw std::runtime_error("the X server has no XTest extension");
+  }
+}
+
+void Input::flush() { XSync(x_.display(), False); }
+
+void Input::moveTo(Point where) {
+  XTestFakeMotionEvent(x_.display(), -1, where.x, where.y, CurrentTime);
+  flush();
+}
+
+Point Input::pointer() {
+  Window rootReturn = 0;
+  Window child = 0;
+  int rootX = 0;
+  int rootY = 0;
+  int winX = 0;
+  int winY = 0;
+  unsigned mask = 0;
+  XQueryPointer(x_.display(), x_.root(), &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+  return {rootX, rootY};
+}
+
+void Input::press(Button button) {
+  XTestFakeButtonEvent(x_.display(), static_cast<unsigned>(button), True, CurrentTime);
+  flush();
+}
+
+void Input::release(Button button) {
+  XTestFakeButtonEvent(x_.display(), static_cast<unsigned>(button), False, CurrentTime);
+  flush();
+}
+
+void Input::click(Point where, Button button) {
+  moveTo(where);
+  press(button);
+  release(button);
+}
+
+void Input::doubleClick(Point where) {
+  click(where);
+  click(where);
+}
+
+void Input::scroll(Point where, int clicks) {
+  moveTo(where);
+  const Button button = clicks < 0 ? Button::kWheelUp : Button::kWheelDown;
+  for (int i = 0; i < (clicks < 0 ? -clicks : clicks); ++i) {
+    press(button);
+    release(button);
+  }
+}
+
+void Input::drag(Point from, Point to, int steps, std::chrono::milliseconds stepDelay,
+                 Button button) {
+  steps = std::max(1, steps);
+  moveTo(from);
+  std::this_thread::sleep_for(stepDelay);
+  press(button);
+  for (int i = 1; i <= steps; ++i) {
+    std::this_thread::sleep_for(stepDelay);
+    moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+  }
+  std::this_thread::sleep_for(stepDelay);
+  release(button);
+}
+
+KeySym Input::keysym(const std::string& name) {
+  const KeySym result = XStringToKeysym(name.c_str());
+  if (result == NoSymbol) throw std::invalid_argument("unknown keysym name: " + name);
+  return result;
+}
+
+void Input::keyDown(KeySym key) {
+  const KeyCode code = XKeysymToKeycode(x_.display(), key);
+  if (code == 0) throw std::invalid_argument("no key produces keysym " + std::to_string(key));
+  XTestFakeKeyEvent(x_.display(), code, True, CurrentTime);
+  flush();
+}
+
+void Input::keyUp(KeySym key) {
+  const KeyCode code = XKeysymToKeycode(x_.display(), key);
+  if (code == 0) throw std::invalid_argument("no key produces keysym " + std::to_string(key));
+  XTestFakeKeyEvent(x_.display(), code, False, CurrentTime);
+  flush();
+}
+
+void Input::modifiers(unsigned mask, bool down) {
+  static constexpr std::pair<unsigned, KeySym> kKeys[] = {
+      {kControl, XK_Control_L}, {kAlt, XK_Alt_L}, {kSuper, XK_Super_L}, {kShift, XK_Shift_L}};
+  for (const auto& [bit, sym] : kKeys) {
+    if ((mask & bit) == 0) continue;
+    if (down) {
+      keyDown(sym);
+    } else {
+      keyUp(sym);
+    }
+  }
+}
+
+void Input::key(KeySym key, unsigned modifierMask) {
+  const KeyCode code = XKeysymToKeycode(x_.display(), key);
+  if (code == 0) throw std::invalid_argument("no key produces keysym " + std::to_string(key));
+  // Level 1 of the key is its shifted meaning.
+  if (XkbKeycodeToKeysym(x_.display(), code, 0, 0) != key &&
+      XkbKeycodeToKeysym(x_.display(), code, 0, 1) == key) {
+    modifierMask |= kShift;
+  }
+  modifiers(modifierMask, true);
+  XTestFakeKeyEvent(x_.display(), code, True, CurrentTime);
+  XTestFakeKeyEvent(x_.display(), code, False, CurrentTime);
+  flush();
+  modifiers(modifierMask, false);
+}
+
+void Input::key(const std::string& name, unsigned modifierMask) { key(keysym(name), modifierMask); }
+
+void Input::type(std::string_view text, std::chrono::milliseconds perKey) {
+  for (const char c : text) {
+    KeySym sym = NoSymbol;
+    if (c == '\n') {
+      sym = XK_Return;
+    } else if (c == '\t') {
+      sym = XK_Tab;
+    } else if (c >= 0x20 && c < 0x7f) {
+      sym = static_cast<KeySym>(c);  // Latin-1 keysyms are the code points
+    } else {
+      throw std::invalid_argument("Input::type handles printable ASCII only");
+    }
+    key(sym);
+    if (perKey.count() > 0) std::this_thread::sleep_for(perKey);
+  }
+}
+
+}  // namespace ostrel::e2e

@@ -1,0 +1,64 @@
+// Synthetic keyboard and mouse input through XTest: to the application it is
+// indistinguishable from a person at the keyboard, and it goes through the
+// window manager's focus and stacking just the same.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "harness/Image.h"
+#include "harness/X11Window.h"
+
+namespace ostrel::e2e {
+
+using KeySym = unsigned long;
+
+// Modifier keys held down around a key press; combine with |.
+enum Modifier : unsigned {
+  kNoModifier = 0,
+  kShift = 1U << 0,
+  kControl = 1U << 1,
+  kAlt = 1U << 2,
+  kSuper = 1U << 3,
+};
+
+enum class Button { kLeft = 1, kMiddle = 2, kRight = 3, kWheelUp = 4, kWheelDown = 5 };
+
+class Input {
+ public:
+  // Uses `x`'s connection; throws std::runtime_error without the XTest extension.
+  explicit Input(X11& x);
+
+  void moveTo(Point where);
+  Point pointer();
+  void press(Button button = Button::kLeft);
+  void release(Button button = Button::kLeft);
+  void click(Point where, Button button = Button::kLeft);
+  void doubleClick(Point where);
+  // Positive `clicks` scroll down, negative up.
+  void scroll(Point where, int clicks);
+  // Press at `from`, move in `steps` even steps to `to`, release there. The pauses
+  // let toolkits see a real drag rather than a jump.
+  void drag(Point from, Point to, int steps = 20,
+            std::chrono::milliseconds stepDelay = std::chrono::milliseconds(10),
+            Button button = Button::kLeft);
+
+  // A key by keysym or by its X name ("Return", "F5", "a", "Escape").
+  static KeySym keysym(const std::string& name);
+  void keyDown(KeySym key);
+  void keyUp(KeySym key);
+  // Press and release with the modifiers held; a keysym that needs Shift on the
+  // keyboard layout (such as 'A' or '!') gets it added.
+  void key(KeySym key, unsigned modifiers = kNoModifier);
+  void key(const std::string& name, unsigned modifiers = kNoModifier);
+  // Types printable ASCII; '\n' is Return and '\t' is Tab.
+  void type(std::string_view text, std::chrono::milliseconds perKey = std::chrono::milliseconds(0));
+
+ private:
+  void modifiers(unsigned mask, bool down);
+  void flush();
+  X11& x_;
+};
+
+}  // namespace ostrel::e2e

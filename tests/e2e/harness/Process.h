@@ -1,0 +1,138 @@
+// Child processes of an end-to-end test.
+//
+// Every child leads its own process group, and a Process object kills that whole
+// group when it goes away, so helpers the child started (browser subprocesses,
+// for instance) cannot outlive a failed test. The children also get SIGKILL from
+// the kernel if the test process itself dies (PR_SET_PDEATHSIG).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ostrel::e2e {
+
+// Changes to an environment: a value sets the variable, std::nullopt removes it.
+using EnvOverrides = std::map<std::string, std::optional<std::string>>;
+
+// A complete environment for a child.
+class Environment {
+ public:
+  Environment() = default;
+  // The environment of the test process itself.
+  static Environment inherited();
+
+  Environment& set(const std::string& name, const std::string& value);
+  Environment& unset(const std::string& name);
+  Environment& apply(const EnvOverrides& overrides);
+  std::optional<std::string> get(const std::string& name) const;
+  bool contains(const std::string& name) const { return vars_.count(name) != 0; }
+  const std::map<std::string, std::string>& vars() const { return vars_; }
+  // "NAME=value" entries, as execve wants them.
+  std::vector<std::string> entries() const;
+
+ private:
+  std::map<std::string, std::string> vars_;
+};
+
+// The status a shell would report for a raw waitpid() status: the exit code
+// (255 for exit(-1)), or 128 + the signal number for a killed process.
+int exitStatus(int rawWaitStatus);
+
+// `name` as execvp would find it on `searchPath`; names with a slash are kept.
+// std::nullopt when there is no such executable file.
+std::optional<std::filesystem::path> findExecutable(const std::string& name,
+                                                    const std::string& searchPath);
+
+// findExecutable on the test process's own PATH.
+std::optional<std::filesystem::path> findOnPath(const std::string& name);
+
+struct SpawnOptions {
+  // The child's complete environment; PATH in it is used to find argv[0].
+  Environment env = Environment::inherited();
+  // Makes the child's standard output readable through readLine().
+  bool captureStdout = false;
+  // Standard error, and standard output unless captured, are appended here;
+  // empty: both are inherited from the test process.
+  std::filesystem::path logFile;
+  // Empty: the test process's working folder.
+  std::filesystem::path workingDirectory;
+
+  static SpawnOptions capturingStdout() {
+    SpawnOptions options;
+    options.captureStdout = true;
+    return options;
+  }
+};
+
+// Makes the test process adopt orphaned descendants (PR_SET_CHILD_SUBREAPER), so a
+// helper that detaches from its parent is still ours to find and kill.
+void adoptOrphans();
+// Kills and reaps every descendant of the test process that no live Process owns,
+// including adopted orphans. Returns how many there were.
+int killStrayDescendants();
+
+class Process {
+ public:
+  // Starts argv[0] with the given arguments. Throws std::runtime_error when it
+  // cannot be started (not found, not executable, fork failure).
+  static Process spawn(const std::vector<std::string>& argv, SpawnOptions options = {});
+
+  Process();
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  // Kills the child's whole process group and reaps the child.
+  ~Process();
+
+  bool valid() const { return state_ != nullptr; }
+  pid_t pid() const;
+  // argv[0] as given, for messages.
+  const std::string& name() const;
+
+  // True until the child has exited (and been reaped).
+  bool running();
+  // Waits up to `timeout` for the child to exit; its shell-like status, or
+  // std::nullopt when it is still running.
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+  // The status once the child has been seen to exit.
+  std::optional<int> status() const;
+
+  // Asks the group to stop (SIGTERM), then kills it (SIGKILL) if the child has
+  // not exited within `grace`. Whatever of the group is left after the child
+  // exits gets SIGKILL. Returns the child's status.
+  int terminate(std::chrono::milliseconds grace = std::chrono::seconds(3));
+  // Sends a signal to the child alone.
+  void signal(int signalNumber);
+  // SIGKILL to the whole group, without waiting.
+  void killGroup();
+
+  // The next complete line of captured standard output (without the newline),
+  // or std::nullopt at the deadline or once the output has ended.
+  std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+  // Reads lines until one satisfies `match`; lines read on the way are dropped
+  // from the queue but stay in output().
+  std::optional<std::string> waitForLine(const std::function<bool(const std::string&)>& match,
+                                         std::chrono::milliseconds timeout);
+  // Everything captured so far.
+  std::string output() const;
+
+ private:
+  struct State;
+  void reap(bool block);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace ostrel::e2e

@@ -1,0 +1,381 @@
+#include "harness/Session.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include "OstrelConstants.h"
+#include "harness/Http.h"
+#include "harness/Wait.h"
+
+#ifndef OSTREL_LAUNCHER_PATH
+#error "OSTREL_LAUNCHER_PATH must name the launcher binary"
+#endif
+#ifndef OSTREL_LOCALAPP_PATH
+#error "OSTREL_LOCALAPP_PATH must name the stand-in local web application"
+#endif
+#ifndef OSTREL_E2E_ARTIFACTS_DIR
+#define OSTREL_E2E_ARTIFACTS_DIR "e2e-artifacts"
+#endif
+
+namespace ostrel::e2e {
+namespace fs = std::filesystem;
+
+namespace {
+
+// openbox with nothing that could get in a test's way: one desktop, no
+// animations, no key bindings but Alt+F4, and the usual title bar and client
+// mouse bindings so that clicks focus and raise as on a real desktop.
+constexpr const char* kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse><focusLast>yes</focusLast></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <theme><titleLayout>NLIMC</titleLayout><animateIconify>no</animateIconify></theme>
+  <desktops><number>1</number><firstdesk>1</firstdesk><popupTime>0</popupTime></desktops>
+  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+  </keyboard>
+  <mouse>
+    <dragThreshold>1</dragThreshold>
+    <doubleClickTime>500</doubleClickTime>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Middle" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Titlebar Top Right Bottom Left TLCorner TRCorner BRCorner BLCorner">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+      <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
+    </context>
+    <context name="Top Right Bottom Left TLCorner TRCorner BRCorner BLCorner">
+      <mousebind button="Left" action="Drag"><action name="Resize"/></mousebind>
+    </context>
+    <context name="Iconify"><mousebind button="Left" action="Click"><action name="Iconify"/></mousebind></context>
+    <context name="Maximize"><mousebind button="Left" action="Click"><action name="ToggleMaximize"/></mousebind></context>
+    <context name="Close"><mousebind button="Left" action="Click"><action name="Close"/></mousebind></context>
+  </mouse>
+  <applications/>
+</openbox_config>
+)";
+
+// Variables of the developer's own desktop session that would point a child at
+// the wrong display, bus, input method or session manager.
+constexpr const char* kScrubbed[] = {"DISPLAY",
+                                     "WAYLAND_DISPLAY",
+                                     "WAYLAND_SOCKET",
+                                     "XAUTHORITY",
+                                     "SESSION_MANAGER",
+                                     "DESKTOP_SESSION",
+                                     "AT_SPI_BUS_ADDRESS",
+                                     "GTK_MODULES",
+                                     "GTK_IM_MODULE",
+                                     "XMODIFIERS",
+                                     "GTK_THEME",
+                                     "GDK_SCALE",
+                                     "GDK_DPI_SCALE",
+                                     "GNOME_DESKTOP_SESSION_ID",
+                                     "KDE_FULL_SESSION",
+                                     "DBUS_SESSION_BUS_ADDRESS"};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string tail(const std::string& text, size_t maxChars = 4000) {
+  if (text.size() <= maxChars) return text;
+  return "..." + text.substr(text.size() - maxChars);
+}
+
+}  // namespace
+
+// The session's folder; removed with everything in it when the session ends.
+class Session::Folder {
+ public:
+  Folder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ostrel-e2e-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot create a session folder from " + pattern);
+    }
+    path_ = pattern;
+    for (const char* sub : {"home", "runtime", "config", "data", "cache", "tmp", "logs", "wm"}) {
+      fs::create_directories(path_ / sub);
+    }
+    // GLib refuses a runtime folder that others could read.
+    ::chmod((path_ / "runtime").c_str(), 0700);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string Session::missingTools(bool windowManager) {
+  std::string missing;
+  for (const char* tool : {"Xvfb", "openbox"}) {
+    if (!windowManager && std::string(tool) == "openbox") continue;
+    if (!findOnPath(tool)) missing += std::string(missing.empty() ? "" : " ") + tool;
+  }
+  return missing;
+}
+
+fs::path Session::launcherPath() { return OSTREL_LAUNCHER_PATH; }
+fs::path Session::localAppPath() { return OSTREL_LOCALAPP_PATH; }
+bool Session::launcherBuilt() { return findExecutable(launcherPath().string(), "").has_value(); }
+bool Session::localAppBuilt() { return findExecutable(localAppPath().string(), "").has_value(); }
+int Session::launcherPort() { return ostrel::kLocalAppPort; }
+std::string Session::launcherTitle() { return std::string(ostrel::kApplicationTitle); }
+
+// Pictures taken when an assertion fails, while the windows it is about are
+// still on the screen; by the time the session ends they are usually gone.
+class FailureSnapshots : public ::testing::EmptyTestEventListener {
+ public:
+  static Session*& active() {
+    static Session* session = nullptr;
+    return session;
+  }
+  static void install() {
+    static std::once_flag once;
+    std::call_once(
+        once, [] { ::testing::UnitTest::GetInstance()->listeners().Append(new FailureSnapshots); });
+  }
+
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    Session* session = active();
+    constexpr int kMaxPerSession = 5;
+    if (!result.failed() || session == nullptr || !session->x_ ||
+        session->failureSnapshots_ >= kMaxPerSession) {
+      return;
+    }
+    try {
+      const auto path =
+          session->snapshot("failure-" + std::to_string(++session->failureSnapshots_));
+      std::cerr << "e2e: screen at this failure: " << path << "\n";
+    } catch (const std::exception& error) {
+      std::cerr << "e2e: could not save the screen: " << error.what() << "\n";
+    }
+  }
+};
+
+Session::Session(SessionOptions options) : options_(options), folder_(std::make_unique<Folder>()) {
+  // Named now: GoogleTest cannot be asked while it reports a failure (it holds
+  // its own lock then), and that is when the first picture is taken.
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  artifactLabel_ = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name()
+                                   : std::string("outside-tests");
+  for (char& c : artifactLabel_) {
+    if (c == '/') c = '_';
+  }
+  // Helpers that daemonise away from their parent become ours to clean up.
+  adoptOrphans();
+
+  const std::string screen = std::to_string(options_.width) + "x" +
+                             std::to_string(options_.height) + "x" + std::to_string(options_.depth);
+  // -displayfd lets the server pick a free display itself and tell us which one
+  // once it accepts connections; no guessing, no races with other sessions.
+  xserver_ = start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
+                    "-noreset", "-dpi", "96"},
+                   {}, true);
+  const auto number = xserver_.readLine(options_.startTimeout);
+  if (!number || number->empty() || number->find_first_not_of("0123456789") != std::string::npos) {
+    throw std::runtime_error("Xvfb did not report a display: " + tail(logText(xserver_)));
+  }
+  displayName_ = ":" + *number;
+  if (!waitUntil([&] { return X11::canConnect(displayName_) || !xserver_.running(); },
+                 options_.startTimeout) ||
+      !xserver_.running()) {
+    throw std::runtime_error("Xvfb on " + displayName_ +
+                             " does not accept connections: " + tail(logText(xserver_)));
+  }
+  x_ = std::make_unique<X11>(displayName_);
+  input_ = std::make_unique<Input>(*x_);
+
+  if (options_.windowManager) {
+    const fs::path config = root() / "wm" / "rc.xml";
+    std::ofstream(config) << kOpenboxConfig;
+    windowManager_ = start({"openbox", "--sm-disable", "--config-file", config.string()});
+    if (!waitUntil([&] { return x_->windowManagerRunning() || !windowManager_.running(); },
+                   options_.startTimeout) ||
+        !windowManager_.running() || !x_->windowManagerManagesWindows(options_.startTimeout)) {
+      throw std::runtime_error("openbox did not come up on " + displayName_ + ": " +
+                               tail(logText(windowManager_)));
+    }
+  }
+  FailureSnapshots::install();
+  previousActive_ = FailureSnapshots::active();
+  FailureSnapshots::active() = this;
+}
+
+Session::~Session() {
+  if (FailureSnapshots::active() == this) FailureSnapshots::active() = previousActive_;
+  try {
+    if (::testing::Test::HasFailure() && x_) {
+      std::cerr << "e2e: screen and logs of the failed test saved in " << saveArtifacts() << "\n";
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "e2e: could not save artifacts: " << error.what() << "\n";
+  }
+  input_.reset();
+  x_.reset();
+  windowManager_.terminate(std::chrono::seconds(2));
+  xserver_.terminate(std::chrono::seconds(3));
+  const int strays = killStrayDescendants();
+  if (strays > 0) std::cerr << "e2e: killed " << strays << " leftover process(es)\n";
+  folder_.reset();
+}
+
+const fs::path& Session::root() const { return folder_->path(); }
+fs::path Session::home() const { return root() / "home"; }
+fs::path Session::runtimeDir() const { return root() / "runtime"; }
+fs::path Session::configHome() const { return root() / "config"; }
+fs::path Session::dataHome() const { return root() / "data"; }
+fs::path Session::cacheHome() const { return root() / "cache"; }
+fs::path Session::tempDir() const { return root() / "tmp"; }
+fs::path Session::logDir() const { return root() / "logs"; }
+
+Environment Session::environment() const {
+  Environment env = Environment::inherited();
+  for (const char* name : kScrubbed) env.unset(name);
+  // Only the lists of system folders survive from the developer's XDG set-up.
+  std::vector<std::string> xdg;
+  for (const auto& [name, value] : env.vars()) {
+    if (name.rfind("XDG_", 0) == 0 && name != "XDG_DATA_DIRS" && name != "XDG_CONFIG_DIRS") {
+      xdg.push_back(name);
+    }
+  }
+  for (const auto& name : xdg) env.unset(name);
+
+  if (!displayName_.empty()) env.set("DISPLAY", displayName_);
+  env.set("HOME", home().string())
+      .set("XDG_RUNTIME_DIR", runtimeDir().string())
+      .set("XDG_CONFIG_HOME", configHome().string())
+      .set("XDG_DATA_HOME", dataHome().string())
+      .set("XDG_CACHE_HOME", cacheHome().string())
+      .set("XDG_STATE_HOME", (root() / "data" / "state").string())
+      .set("TMPDIR", tempDir().string())
+      .set("GDK_BACKEND", "x11")
+      // No accessibility bus: it is looked up over D-Bus and only slows start-up.
+      .set("NO_AT_BRIDGE", "1")
+      // Classic scroll bars: overlay ones appear and fade with the pointer, which
+      // makes pictures of the window depend on timing.
+      .set("GTK_OVERLAY_SCROLLING", "0")
+      // No session bus at all. GLib then fails at once and deterministically
+      // wherever it would use one, instead of autolaunching a bus daemon that
+      // outlives the test (where dbus-launch is installed) or reaching the
+      // developer's own desktop bus. Nothing the launcher relies on needs the
+      // bus: its single-instance lock and hand-over live in the runtime folder.
+      .set("DBUS_SESSION_BUS_ADDRESS", "disabled:")
+      // Settings live in memory, not in a dconf database behind the bus.
+      .set("GSETTINGS_BACKEND", "memory")
+      // Keys typed through XTest go straight to the widget, with no input method
+      // daemon in between.
+      .set("GTK_IM_MODULE", "gtk-im-context-simple");
+  if (!env.contains("LANG") && !env.contains("LC_ALL")) env.set("LANG", "C.UTF-8");
+  return env;
+}
+
+Process Session::start(const std::vector<std::string>& argv, const EnvOverrides& env,
+                       bool captureStdout) {
+  SpawnOptions spawn;
+  spawn.env = environment().apply(env);
+  spawn.captureStdout = captureStdout;
+  spawn.workingDirectory = home();
+  spawn.logFile = logDir() / (fs::path(argv.at(0)).filename().string() + "-" +
+                              std::to_string(++logCounter_) + ".log");
+  Process process = Process::spawn(argv, spawn);
+  logs_[process.pid()] = spawn.logFile;
+  return process;
+}
+
+Process Session::startLocalApp(const std::vector<std::string>& extraArgs, int port) {
+  if (portInUse(port)) {
+    throw std::runtime_error("port " + std::to_string(port) +
+                             " is already taken on 127.0.0.1; a leftover server would answer "
+                             "in place of the one under test");
+  }
+  std::vector<std::string> argv{localAppPath().string(), "--port", std::to_string(port)};
+  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+  Process app = start(argv);
+  const bool up = waitUntil(
+      [&] {
+        return !app.running() || httpGet(port, "/", std::chrono::milliseconds(500)).answered();
+      },
+      options_.startTimeout, std::chrono::milliseconds(25));
+  if (!up || !app.running()) {
+    throw std::runtime_error("the local web application did not answer on port " +
+                             std::to_string(port) + ": " + tail(logText(app)));
+  }
+  return app;
+}
+
+Process Session::startLauncher(const EnvOverrides& extraEnv, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{launcherPath().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return start(argv, extraEnv);
+}
+
+fs::path Session::logOf(const Process& process) const {
+  const auto it = logs_.find(process.pid());
+  return it == logs_.end() ? fs::path() : it->second;
+}
+
+std::string Session::logText(const Process& process) const {
+  const auto path = logOf(process);
+  return path.empty() ? std::string() : readFile(path);
+}
+
+fs::path Session::artifactDir() const {
+  const char* override = std::getenv("OSTREL_E2E_ARTIFACTS");
+  const fs::path base = override != nullptr && *override != '\0'
+                            ? fs::path(override)
+                            : fs::path(OSTREL_E2E_ARTIFACTS_DIR);
+  return base / artifactLabel_;
+}
+
+fs::path Session::snapshot(const std::string& name) {
+  const fs::path folder = artifactDir();
+  // Pictures of an earlier run of the same test would only mislead.
+  if (!artifactDirCleared_) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    artifactDirCleared_ = true;
+  }
+  fs::create_directories(folder);
+  const fs::path path = folder / (name + ".png");
+  if (x_) x_->captureScreen().savePng(path);
+  return path;
+}
+
+fs::path Session::saveArtifacts() {
+  snapshot("screen-at-end");
+  const fs::path folder = artifactDir();
+  std::error_code ignored;
+  fs::copy(logDir(), folder / "logs",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
+  return folder;
+}
+
+}  // namespace ostrel::e2e

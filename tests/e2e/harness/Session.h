@@ -1,0 +1,118 @@
+// One throw-away desktop for one test: a private X server, a window manager and
+// a private home, runtime, config, data and cache folder. The launcher keys its
+// single-instance lock to the runtime folder, so every session is a separate
+// "user" as far as the launcher can tell.
+//
+// Cleanup: everything a Session starts is a Process (own process group, killed
+// with its group when the object goes), the test process adopts orphans, and
+// the Session destructor kills whatever descendant is left over before it
+// removes the folder. A failed assertion saves a picture of the screen at once,
+// and the destructor of a failed test's session saves every log as well.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/Input.h"
+#include "harness/Process.h"
+#include "harness/X11Window.h"
+
+namespace ostrel::e2e {
+
+struct SessionOptions {
+  int width = 1280;
+  int height = 800;
+  int depth = 24;
+  bool windowManager = true;
+  // Bound for the X server and the window manager to come up.
+  std::chrono::milliseconds startTimeout = std::chrono::seconds(30);
+};
+
+class Session {
+ public:
+  // Throws std::runtime_error (with the relevant log) when the display or the
+  // window manager does not come up.
+  explicit Session(SessionOptions options = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The programs a session needs that are not installed, space-separated;
+  // empty when a session can run.
+  static std::string missingTools(bool windowManager = true);
+  static std::filesystem::path launcherPath();
+  static std::filesystem::path localAppPath();
+  static bool launcherBuilt();
+  static bool localAppBuilt();
+  // The port the launcher always uses for the local web application.
+  static int launcherPort();
+  // The title of the launcher's main window.
+  static std::string launcherTitle();
+
+  const std::string& displayName() const { return displayName_; }
+  const std::filesystem::path& root() const;
+  std::filesystem::path home() const;
+  std::filesystem::path runtimeDir() const;
+  std::filesystem::path configHome() const;
+  std::filesystem::path dataHome() const;
+  std::filesystem::path cacheHome() const;
+  std::filesystem::path tempDir() const;
+  std::filesystem::path logDir() const;
+
+  // The environment every child gets (see Session.cpp for why each variable).
+  Environment environment() const;
+  X11& x() { return *x_; }
+  Input& input() { return *input_; }
+
+  // Starts a program on this desktop; standard error (and standard output when
+  // not captured) go to a log file in logDir().
+  Process start(const std::vector<std::string>& argv, const EnvOverrides& env = {},
+                bool captureStdout = false);
+  // Starts the stand-in local web application on `port` and waits until it
+  // answers HTTP. Throws when the port is already taken (an answer from a
+  // leftover server would make every later check meaningless) or when the
+  // server does not answer within the start timeout.
+  Process startLocalApp(const std::vector<std::string>& extraArgs = {}, int port = launcherPort());
+  // Starts the launcher; does not wait for anything.
+  Process startLauncher(const EnvOverrides& extraEnv = {},
+                        const std::vector<std::string>& args = {});
+
+  // The log file of a process started through this session, and its text.
+  std::filesystem::path logOf(const Process& process) const;
+  std::string logText(const Process& process) const;
+
+  // The folder for this test's pictures and logs: the artifacts folder of the
+  // build (or $OSTREL_E2E_ARTIFACTS) plus the current test's name.
+  std::filesystem::path artifactDir() const;
+  // Saves a picture of the whole screen as <name>.png in artifactDir().
+  std::filesystem::path snapshot(const std::string& name);
+  // Saves a picture of the screen and all logs; returns the folder. Called by
+  // the destructor when the current test has failed. (Every failed assertion
+  // also saves a picture at once, while the windows it is about still exist.)
+  std::filesystem::path saveArtifacts();
+
+ private:
+  class Folder;
+  SessionOptions options_;
+  std::unique_ptr<Folder> folder_;
+  std::string displayName_;
+  Process xserver_;
+  Process windowManager_;
+  std::unique_ptr<X11> x_;
+  std::unique_ptr<Input> input_;
+  std::map<pid_t, std::filesystem::path> logs_;
+  int logCounter_ = 0;
+  std::string artifactLabel_;
+  bool artifactDirCleared_ = false;
+  int failureSnapshots_ = 0;
+  Session* previousActive_ = nullptr;
+
+  friend class FailureSnapshots;
+};
+
+}  // namespace ostrel::e2e

@@ -1,0 +1,149 @@
+// The windows on the test display, seen the way a taskbar or pager sees them:
+// through the window manager's EWMH properties, and changed through requests to
+// the window manager rather than behind its back.
+//
+// Every X11 object has its own connection. Xlib is kept out of this header so
+// that its macros (None, Bool, Status...) do not leak into the tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness/Image.h"
+
+struct _XDisplay;  // Xlib's Display
+
+namespace ostrel::e2e {
+
+using WindowId = unsigned long;
+
+struct WindowState {
+  bool maximizedVert = false;
+  bool maximizedHorz = false;
+  bool hidden = false;  // iconified (or otherwise not shown)
+  bool focused = false;
+  bool fullscreen = false;
+  bool above = false;
+  bool demandsAttention = false;
+  bool modal = false;
+
+  bool maximized() const { return maximizedVert && maximizedHorz; }
+};
+
+struct AllowedActions {
+  bool move = false;
+  bool resize = false;
+  bool minimize = false;
+  bool maximizeHorz = false;
+  bool maximizeVert = false;
+  bool fullscreen = false;
+  bool close = false;
+
+  bool maximize() const { return maximizeHorz && maximizeVert; }
+};
+
+struct WmClass {
+  std::string instance;
+  std::string className;
+};
+
+// What _NET_WM_STATE requests ask for.
+enum class StateChange { kRemove = 0, kAdd = 1, kToggle = 2 };
+
+class X11 {
+ public:
+  // Opens a connection; throws std::runtime_error when the display refuses.
+  explicit X11(const std::string& displayName);
+  ~X11();
+  X11(const X11&) = delete;
+  X11& operator=(const X11&) = delete;
+
+  // True when a connection can be opened right now.
+  static bool canConnect(const std::string& displayName);
+
+  _XDisplay* display() const { return display_; }
+  WindowId root() const { return root_; }
+  Rect screen() const;
+  // _NET_WORKAREA of the first desktop: the screen less panels and struts.
+  std::optional<Rect> workArea();
+  // A window manager is up once _NET_SUPPORTING_WM_CHECK points at a window
+  // that points at itself.
+  bool windowManagerRunning();
+  std::string windowManagerName();
+  // Maps a small window of its own and waits until the window manager manages
+  // it: proof that map requests are being handled, which the check property
+  // alone is not during the window manager's start-up. The window is gone again
+  // (and out of the client list) when this returns true.
+  bool windowManagerManagesWindows(std::chrono::milliseconds timeout);
+
+  // Managed top-level windows, oldest first (_NET_CLIENT_LIST).
+  std::vector<WindowId> clientWindows();
+  // The same, bottom of the stack first (_NET_CLIENT_LIST_STACKING).
+  std::vector<WindowId> stackingOrder();
+  bool isClient(WindowId window);
+  // _NET_WM_NAME, or WM_NAME when the window has none; UTF-8.
+  std::string title(WindowId window);
+  // Client windows whose title is exactly `title`.
+  std::vector<WindowId> findWindows(std::string_view title);
+  std::optional<WindowId> findWindow(std::string_view title);
+  int countWindows(std::string_view title);
+  std::optional<WindowId> waitForWindow(std::string_view title, std::chrono::milliseconds timeout);
+  // Client windows whose _NET_WM_PID is `pid`.
+  std::vector<WindowId> windowsOfPid(pid_t pid);
+
+  WindowState state(WindowId window);
+  // The atom names in _NET_WM_STATE, for messages.
+  std::vector<std::string> stateNames(WindowId window);
+  AllowedActions allowedActions(WindowId window);
+  std::optional<WindowId> activeWindow();
+  std::optional<pid_t> pid(WindowId window);
+  WmClass wmClass(WindowId window);
+  // The _NET_WM_WINDOW_TYPE atom names.
+  std::vector<std::string> windowTypes(WindowId window);
+  // Mapped and all its ancestors mapped.
+  bool isViewable(WindowId window);
+  // The client area in root coordinates, without decorations.
+  std::optional<Rect> geometry(WindowId window);
+  // The client area grown by _NET_FRAME_EXTENTS.
+  std::optional<Rect> frameGeometry(WindowId window);
+  // Generic property readers; std::nullopt when the property is missing.
+  std::optional<std::vector<unsigned long>> cardinals(WindowId window, const std::string& name);
+  std::optional<std::string> utf8Property(WindowId window, const std::string& name);
+
+  // Requests to the window manager, as the user makes them through a taskbar,
+  // the title bar buttons or the keyboard.
+  void iconify(WindowId window);
+  void changeState(WindowId window, StateChange change, const std::string& first,
+                   const std::string& second = {});
+  void maximize(WindowId window);
+  // "Restore down": the request the title bar's maximize button sends on a
+  // maximized window.
+  void unmaximize(WindowId window);
+  // Raise, focus and (if iconified) restore, as a taskbar click does.
+  void activate(WindowId window);
+  // The window manager's close, as the title bar's close button.
+  void close(WindowId window);
+  void moveResize(WindowId window, Rect frame);
+
+  // What is on the screen over the window's client area (clipped to the screen),
+  // overlapping windows included: what a person sees.
+  Image capture(WindowId window);
+  Image captureScreen();
+  Image captureRect(Rect area);
+
+  unsigned long atom(const std::string& name);
+  std::string atomName(unsigned long atom);
+  // Waits until the server has handled every request sent so far.
+  void sync();
+
+ private:
+  _XDisplay* display_ = nullptr;
+  WindowId root_ = 0;
+};
+
+}  // namespace ostrel::e2e
