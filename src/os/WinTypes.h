@@ -69,7 +69,11 @@ inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
+inline constexpr UINT WM_MOUSEHWHEEL = 0x020E;
 inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_USER = 0x0400;
 
@@ -107,6 +111,34 @@ inline constexpr WPARAM VK_RIGHT = 0x27;
 inline constexpr WPARAM VK_DOWN = 0x28;
 inline constexpr WPARAM VK_INSERT = 0x2D;
 inline constexpr WPARAM VK_DELETE = 0x2E;
+inline constexpr WPARAM VK_PAUSE = 0x13;
+inline constexpr WPARAM VK_CAPITAL = 0x14;
+inline constexpr WPARAM VK_SNAPSHOT = 0x2C;
+inline constexpr WPARAM VK_LWIN = 0x5B;
+inline constexpr WPARAM VK_RWIN = 0x5C;
+inline constexpr WPARAM VK_APPS = 0x5D;
+inline constexpr WPARAM VK_NUMPAD0 = 0x60;  // to VK_NUMPAD9 = 0x69
+inline constexpr WPARAM VK_MULTIPLY = 0x6A;
+inline constexpr WPARAM VK_ADD = 0x6B;
+inline constexpr WPARAM VK_SUBTRACT = 0x6D;
+inline constexpr WPARAM VK_DECIMAL = 0x6E;
+inline constexpr WPARAM VK_DIVIDE = 0x6F;
+inline constexpr WPARAM VK_F1 = 0x70;  // to VK_F24 = 0x87
+inline constexpr WPARAM VK_F10 = 0x79;
+inline constexpr WPARAM VK_NUMLOCK = 0x90;
+inline constexpr WPARAM VK_SCROLL = 0x91;
+inline constexpr WPARAM VK_OEM_1 = 0xBA;  // ;:
+inline constexpr WPARAM VK_OEM_PLUS = 0xBB;
+inline constexpr WPARAM VK_OEM_COMMA = 0xBC;
+inline constexpr WPARAM VK_OEM_MINUS = 0xBD;
+inline constexpr WPARAM VK_OEM_PERIOD = 0xBE;
+inline constexpr WPARAM VK_OEM_2 = 0xBF;    // /?
+inline constexpr WPARAM VK_OEM_3 = 0xC0;    // `~
+inline constexpr WPARAM VK_OEM_4 = 0xDB;    // [{
+inline constexpr WPARAM VK_OEM_5 = 0xDC;    // \|
+inline constexpr WPARAM VK_OEM_6 = 0xDD;    // ]}
+inline constexpr WPARAM VK_OEM_7 = 0xDE;    // '"
+inline constexpr WPARAM VK_OEM_102 = 0xE2;  // the extra key of ISO keyboards, <>
 
 inline constexpr std::uint32_t MAX_PATH = 260;
 #endif

@@ -187,13 +187,18 @@ void TApplication::HandleException(std::exception_ptr error) {
   }
 }
 
-void TApplication::ProcessQueuedMessage(MSG& msg) {
+bool TApplication::RunMessageHooks(MSG& msg) {
   bool handled = false;
   for (TApplicationEvents* hook : std::vector<TApplicationEvents*>(hooks_)) {
     if (!hook->OnMessage) continue;
     vcl::RaiseEvent([&] { hook->OnMessage(msg, handled); });
-    if (handled) return;
+    if (handled) return true;
   }
+  return false;
+}
+
+void TApplication::ProcessQueuedMessage(MSG& msg) {
+  if (RunMessageHooks(msg)) return;
   for (TForm* form : forms_) {
     if (form->Handle() != msg.hwnd) continue;
     vcl::RaiseEvent([&] { form->Perform(msg.message, msg.wParam, msg.lParam); });

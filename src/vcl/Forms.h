@@ -105,7 +105,10 @@ class TApplication : public TComponent {
 
   TForm* MainForm() const { return mainForm_; }
 
-  // The message loop's course for one queued message: the OnMessage hooks first,
+  // The OnMessage hooks in order, until one handles `msg`; true when one did.
+  // Toolkit events go through them before the toolkit delivers the event.
+  bool RunMessageHooks(MSG& msg);
+  // The message loop's course for one posted message: the OnMessage hooks first,
   // then, unless a hook handled it, the target window's dispatch.
   void ProcessQueuedMessage(MSG& msg);
   void PostMessage(const MSG& msg);

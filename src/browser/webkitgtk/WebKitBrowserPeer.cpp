@@ -1,6 +1,7 @@
 #include "browser/webkitgtk/WebKitBrowserPeer.h"
 
 #include "browser/AddressForm.h"
+#include "browser/webkitgtk/AutomationObject.h"
 #include "browser/webkitgtk/DocumentObject.h"
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/WideText.h"
@@ -47,9 +48,7 @@ void WebKitBrowserPeer::Focus() { gtk_widget_grab_focus(GTK_WIDGET(view_)); }
 
 bool WebKitBrowserPeer::Busy() { return webkit_web_view_is_loading(view_) != FALSE; }
 
-IDispatch* WebKitBrowserPeer::Application() {
-  throw Exception("The browser's Application property is not supported");
-}
+IDispatch* WebKitBrowserPeer::Application() { return NewAutomationObject(); }
 
 IDispatch* WebKitBrowserPeer::Document() { return NewDocumentObject(view_); }
 

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include "vcl/Backend.h"
+#include "vcl/gtk/MessageHook.h"
 #include "vcl/gtk/Pixbuf.h"
 
 namespace vcl::backend {
@@ -34,6 +35,7 @@ gboolean DeliverPosted(gpointer) {
 
 void Initialize() {
   if (!gtk_init_check(nullptr, nullptr)) throw Exception("The display cannot be opened");
+  gtk::InstallMessageHook();
 }
 
 void RunLoop() {
