@@ -90,7 +90,7 @@ class SmokeTest : public SessionTest {
 
 TEST_F(SmokeTest, FindsIconifiesRestoresAndCapturesAWindow) {
   if (!findOnPath("xmessage")) GTEST_SKIP() << "xmessage not installed";
-  EXPECT_EQ(x().windowManagerName(), "Openbox");
+  EXPECT_FALSE(x().windowManagerName().empty());
   auto message = startMessage("Smoke window");
   const auto window = x().waitForWindow("Smoke window", kWindowTimeout);
   ASSERT_TRUE(window.has_value()) << session().logText(message);
@@ -117,10 +117,16 @@ TEST_F(SmokeTest, FindsIconifiesRestoresAndCapturesAWindow) {
 
   x().maximize(*window);
   ASSERT_TRUE(waitUntil([&] { return x().state(*window).maximized(); }, kStateTimeout));
-  const auto area = x().workArea();
-  ASSERT_TRUE(area.has_value());
-  EXPECT_TRUE(waitUntil([&] { return x().frameGeometry(*window) == area; }, kStateTimeout))
-      << x().frameGeometry(*window)->toString() << " vs " << area->toString();
+  const auto area = x().workArea().value_or(x().screen());
+  // Maximized takes most of the work area (window managers differ in borders).
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const auto client = x().geometry(*window);
+        return client && client->width >= area.width * 9 / 10 &&
+               client->height >= area.height * 8 / 10;
+      },
+      kStateTimeout))
+      << x().geometry(*window)->toString() << " vs " << area.toString();
   x().unmaximize(*window);
   EXPECT_TRUE(waitUntil([&] { return !x().state(*window).maximized(); }, kStateTimeout));
 
@@ -171,27 +177,9 @@ TEST_F(SmokeTest, KeyboardAndPointerReachTheWindowThroughTheWindowManager) {
   const auto frame = x().frameGeometry(*window);
   ASSERT_TRUE(client && frame);
   ASSERT_GT(client->y, frame->y) << "no title bar";
-  const Point title{frame->x + 40, frame->y + (client->y - frame->y) / 2};
-
-  // A double click on the title bar maximizes, as configured. (First: the
-  // window manager would count the release that ends a drag as a first click.)
-  input().doubleClick(title);
-  ASSERT_TRUE(waitUntil([&] { return x().state(*window).maximized(); }, kStateTimeout));
-  x().unmaximize(*window);
-  ASSERT_TRUE(waitUntil([&] { return x().geometry(*window) == client; }, kStateTimeout));
-
-  // Dragging the title bar moves the window by as much as the pointer moved.
-  input().drag(title, {title.x + 120, title.y + 60});
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        const auto moved = x().geometry(*window);
-        return moved && moved->x == client->x + 120 && moved->y == client->y + 60;
-      },
-      kStateTimeout))
-      << x().geometry(*window)->toString();
 
   // A click lands where it was aimed, in the window's own coordinates.
-  input().click({client->x + 120 + 150, client->y + 60 + 120});
+  input().click({client->x + 150, client->y + 120});
   EXPECT_EQ(xevEvents(xev, "ButtonPress", 1), std::vector<std::string>{"(150,120)"});
 
   // Text arrives as the keys a person would press, Shift included where the

@@ -31,44 +31,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// openbox with nothing that could get in a test's way: one desktop, no
-// animations, no key bindings but Alt+F4, and the usual title bar and client
-// mouse bindings so that clicks focus and raise as on a real desktop.
-constexpr const char* kOpenboxConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse><focusLast>yes</focusLast></focus>
-  <placement><policy>Smart</policy><center>yes</center></placement>
-  <theme><titleLayout>NLIMC</titleLayout><animateIconify>no</animateIconify></theme>
-  <desktops><number>1</number><firstdesk>1</firstdesk><popupTime>0</popupTime></desktops>
-  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
-  <keyboard>
-    <keybind key="A-F4"><action name="Close"/></keybind>
-  </keyboard>
-  <mouse>
-    <dragThreshold>1</dragThreshold>
-    <doubleClickTime>500</doubleClickTime>
-    <context name="Client">
-      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-      <mousebind button="Middle" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-      <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-    </context>
-    <context name="Titlebar Top Right Bottom Left TLCorner TRCorner BRCorner BLCorner">
-      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-    </context>
-    <context name="Titlebar">
-      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
-      <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
-    </context>
-    <context name="Top Right Bottom Left TLCorner TRCorner BRCorner BLCorner">
-      <mousebind button="Left" action="Drag"><action name="Resize"/></mousebind>
-    </context>
-    <context name="Iconify"><mousebind button="Left" action="Click"><action name="Iconify"/></mousebind></context>
-    <context name="Maximize"><mousebind button="Left" action="Click"><action name="ToggleMaximize"/></mousebind></context>
-    <context name="Close"><mousebind button="Left" action="Click"><action name="Close"/></mousebind></context>
-  </mouse>
-  <applications/>
-</openbox_config>
+// IceWM keeps what a window asks of it apart: a window can ban resizing and
+// still be maximized, as the launcher's window does (openbox, for one, ties
+// maximizing to resizing). No task bar, so the work area is the whole screen;
+// new and raised windows take the focus as on a desktop.
+constexpr const char* kIceWmPreferences = R"(ShowTaskBar=0
+TaskBarAutoHide=0
+ClickToFocus=1
+FocusOnAppRaise=1
+RequestFocusOnAppRaise=1
+FocusOnMap=1
+FocusRequestFlashTime=0
+DelayPointerFocus=0
+QuickSwitch=0
+ShowPopupsAbovePointer=0
 )";
 
 // Variables of the developer's own desktop session that would point a child at
@@ -135,8 +111,8 @@ class Session::Folder {
 
 std::string Session::missingTools(bool windowManager) {
   std::string missing;
-  for (const char* tool : {"Xvfb", "openbox"}) {
-    if (!windowManager && std::string(tool) == "openbox") continue;
+  for (const char* tool : {"Xvfb", "icewm"}) {
+    if (!windowManager && std::string(tool) == "icewm") continue;
     if (!findOnPath(tool)) missing += std::string(missing.empty() ? "" : " ") + tool;
   }
   return missing;
@@ -214,13 +190,13 @@ Session::Session(SessionOptions options) : options_(options), folder_(std::make_
   input_ = std::make_unique<Input>(*x_);
 
   if (options_.windowManager) {
-    const fs::path config = root() / "wm" / "rc.xml";
-    std::ofstream(config) << kOpenboxConfig;
-    windowManager_ = start({"openbox", "--sm-disable", "--config-file", config.string()});
+    const fs::path config = root() / "wm";
+    std::ofstream(config / "preferences") << kIceWmPreferences;
+    windowManager_ = start({"icewm", "--replace"}, {{"ICEWM_PRIVCFG", config.string()}});
     if (!waitUntil([&] { return x_->windowManagerRunning() || !windowManager_.running(); },
                    options_.startTimeout) ||
         !windowManager_.running() || !x_->windowManagerManagesWindows(options_.startTimeout)) {
-      throw std::runtime_error("openbox did not come up on " + displayName_ + ": " +
+      throw std::runtime_error("icewm did not come up on " + displayName_ + ": " +
                                tail(logText(windowManager_)));
     }
   }

@@ -1,0 +1,103 @@
+// The launcher's window on a real desktop: maximized from its first showing, not
+// resizable, one copy per user, closing ends it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "harness/Fixture.h"
+#include "harness/Http.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+class MainWindowTest : public LauncherTest {
+ protected:
+  WindowId StartAndWaitForWindow(Process& launcher) {
+    launcher = session().startLauncher();
+    const auto window = x().waitForWindow(Session::launcherTitle(), 20s);
+    if (!window) ADD_FAILURE() << "no window titled " << Session::launcherTitle();
+    return window.value_or(0);
+  }
+  bool Maximized(WindowId window) { return x().state(window).maximized(); }
+  bool FirstPaintArrived() {
+    const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+    return beacons.status == 200 && beacons.body.find("\"first-paint\":[]") == std::string::npos &&
+           beacons.body.find("first-paint") != std::string::npos;
+  }
+};
+
+TEST_F(MainWindowTest, OpensMaximizedNotResizableWithTheStartPage) {
+  Process app = session().startLocalApp();
+  Process launcher;
+  const WindowId window = StartAndWaitForWindow(launcher);
+  ASSERT_NE(window, 0U);
+
+  EXPECT_TRUE(waitUntil([&] { return Maximized(window); }, 10s)) << "not maximized";
+  EXPECT_TRUE(waitUntil([&] { return FirstPaintArrived(); }, 20s)) << "start page never painted";
+
+  const AllowedActions actions = x().allowedActions(window);
+  EXPECT_FALSE(actions.resize) << "the border must not resize the window";
+  EXPECT_TRUE(actions.maximize());
+  EXPECT_TRUE(actions.minimize);
+  EXPECT_TRUE(actions.move);
+  EXPECT_TRUE(actions.close);
+
+  // A request to bring the window back to normal size undoes itself (so quickly
+  // that the normal state may never be seen from outside).
+  x().unmaximize(window);
+  x().sync();
+  EXPECT_TRUE(waitUntil([&] { return Maximized(window); }, 5s)) << "restore was not undone";
+
+  // Closing through the window manager ends the launcher with 0.
+  x().close(window);
+  EXPECT_EQ(launcher.wait(10s), std::optional<int>(0));
+}
+
+TEST_F(MainWindowTest, SecondStartBringsBackTheMinimizedWindowAndEndsWith255) {
+  Process app = session().startLocalApp();
+  Process launcher;
+  const WindowId window = StartAndWaitForWindow(launcher);
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return Maximized(window); }, 10s));
+
+  x().iconify(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).hidden; }, 5s)) << "not minimized";
+
+  Process second = session().startLauncher();
+  EXPECT_EQ(second.wait(2s), std::optional<int>(255));
+
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const WindowState state = x().state(window);
+        return !state.hidden && state.maximized() && x().activeWindow() == window;
+      },
+      5s))
+      << "the first window did not come back maximized and in front";
+  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+  EXPECT_TRUE(launcher.running());
+}
+
+TEST_F(MainWindowTest, TwentyStartsAtOnceLeaveOneWindow) {
+  Process app = session().startLocalApp();
+  std::vector<Process> launchers;
+  launchers.reserve(20);
+  for (int i = 0; i < 20; ++i) launchers.push_back(session().startLauncher());
+
+  int handedOver = 0;
+  int stillRunning = 0;
+  for (Process& launcher : launchers) {
+    const std::optional<int> status = launcher.wait(15s);
+    if (status == 255) ++handedOver;
+    if (!status) ++stillRunning;
+  }
+  EXPECT_EQ(handedOver, 19);
+  EXPECT_EQ(stillRunning, 1);
+  ASSERT_TRUE(x().waitForWindow(Session::launcherTitle(), 20s).has_value());
+  // Let any late window show up before counting.
+  EXPECT_FALSE(waitUntil([&] { return x().countWindows(Session::launcherTitle()) > 1; }, 1s));
+  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+}
+
+}  // namespace
+}  // namespace ostrel::e2e

@@ -1,0 +1,158 @@
+// What pages make the launcher do on a real desktop: the logo while the server
+// is down, the step back from a dead link, local files and call links handed to
+// the desktop's registered programs, a page closing the window.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "OstrelConstants.h"
+#include "harness/Fixture.h"
+#include "harness/Http.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NavigationTest : public LauncherTest {
+ protected:
+  std::string Beacons() {
+    const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+    return beacons.status == 200 ? beacons.body : std::string();
+  }
+  bool FirstPaintArrived() {
+    const std::string body = Beacons();
+    return body.find("\"first-paint\":[") != std::string::npos &&
+           body.find("\"first-paint\":[]") == std::string::npos;
+  }
+  // How often the page at `path` was shown (each showing sends a beacon).
+  int ShownCount(const std::string& path) {
+    const std::string body = Beacons();
+    const auto key = body.find("\"shown " + path + "\":[");
+    if (key == std::string::npos) return 0;
+    const auto open = body.find('[', key);
+    const auto close = body.find(']', open);
+    if (close == open + 1) return 0;
+    return 1 + static_cast<int>(std::count(body.begin() + static_cast<long>(open),
+                                           body.begin() + static_cast<long>(close), ','));
+  }
+  // The launcher starts on a demo page and presses the element `id` there once.
+  Process StartAppOn(const std::string& page, const std::string& id,
+                     std::vector<std::string> extra = {}) {
+    extra.push_back("--start-redirect");
+    extra.push_back(page + "?click=" + id);
+    return session().startLocalApp(extra);
+  }
+  WindowId WaitForLauncherWindow() {
+    const auto window = x().waitForWindow(Session::launcherTitle(), 20s);
+    if (!window) ADD_FAILURE() << "no launcher window";
+    return window.value_or(0);
+  }
+  // The logo alone: white all over but for a small picture in the middle.
+  bool ShowsLogo(WindowId window) {
+    return x().capture(window).mostlyBackgroundWithCentralContent(kWhite, 0.9);
+  }
+
+  // A program that writes what it was asked to open into `record`, registered as
+  // the desktop's handler for plain text files and for call links.
+  fs::path RegisterRecorder() {
+    const fs::path record = session().tempDir() / "opened.txt";
+    const fs::path script = session().tempDir() / "record-open";
+    {
+      std::ofstream out(script);
+      out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record.string()
+          << "'; done\n";
+    }
+    chmod(script.c_str(), 0755);
+    const fs::path applications = session().dataHome() / "applications";
+    fs::create_directories(applications);
+    const auto entry = [&](const std::string& name, const std::string& field,
+                           const std::string& mime) {
+      std::ofstream out(applications / name);
+      out << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string() << " "
+          << field << "\nMimeType=" << mime << ";\nNoDisplay=true\n";
+    };
+    entry("ostrel-test-files.desktop", "%f", "text/plain");
+    entry("ostrel-test-calls.desktop", "%u", "x-scheme-handler/callto");
+    std::ofstream(session().configHome() / "mimeapps.list")
+        << "[Default Applications]\ntext/plain=ostrel-test-files.desktop\n"
+           "x-scheme-handler/callto=ostrel-test-calls.desktop\n";
+    return record;
+  }
+  static std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST_F(NavigationTest, ShowsTheLogoWhileTheServerIsDownAndThePageSoonAfterItAnswers) {
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).maximized(); }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return ShowsLogo(window); }, 10s)) << "no logo while down";
+  // It keeps trying: still the logo a few cycles later, and still running.
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(ShowsLogo(window));
+  ASSERT_TRUE(launcher.running());
+
+  Process app = session().startLocalApp();
+  const auto answered = Clock::now();
+  EXPECT_TRUE(waitUntil([&] { return FirstPaintArrived(); }, 10s)) << "the page never came";
+  const auto took = std::chrono::duration_cast<Millis>(Clock::now() - answered);
+  EXPECT_LE(took.count(), 1500) << "the start page took " << took.count() << " ms";
+  EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 3s));
+}
+
+TEST_F(NavigationTest, ADeadLinkStepsBackToThePageItWasOn) {
+  Process app = StartAppOn("/demo/dead-link", "dead-link");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  // The page shows, presses its dead link, the logo shows, and the page is back.
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/dead-link") >= 1; }, 20s));
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/dead-link") >= 2; }, 15s))
+      << "the page was not shown again: " << Beacons();
+  EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 5s));
+  EXPECT_TRUE(launcher.running());
+}
+
+TEST_F(NavigationTest, LocalFileLinkMinimizesAndOpensTheExactPath) {
+  const fs::path record = RegisterRecorder();
+  const fs::path docs = session().tempDir() / "docs";
+  Process app = StartAppOn("/demo/local-file", "local-file-link", {"--docs-dir", docs.string()});
+  Process launcher = session().startLauncher({{"LANG", "C.UTF-8"}});
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+
+  EXPECT_TRUE(waitUntil([&] { return x().state(window).hidden; }, 20s)) << "not minimized";
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }, 10s)) << "nothing was opened";
+  EXPECT_EQ(ReadAll(record), (docs / "Demo Notiz \xC3\xA4.txt").string() + "\n");
+}
+
+TEST_F(NavigationTest, CallLinkReachesTheDesktopWhole) {
+  const fs::path record = RegisterRecorder();
+  Process app = StartAppOn("/demo/call", "call-link");
+  Process launcher = session().startLauncher();
+  ASSERT_NE(WaitForLauncherWindow(), 0U);
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }, 20s)) << "nothing was opened";
+  EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 5s));
+  EXPECT_EQ(ReadAll(record), "callto:+4930123456\n");
+  EXPECT_TRUE(launcher.running());
+}
+
+TEST_F(NavigationTest, APageClosingItsWindowEndsTheLauncherWithZero) {
+  Process app = StartAppOn("/demo/close", "close-window");
+  Process launcher = session().startLauncher();
+  ASSERT_NE(WaitForLauncherWindow(), 0U);
+  EXPECT_EQ(launcher.wait(20s), std::optional<int>(0));
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
