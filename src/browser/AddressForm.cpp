@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "text/Unicode.h"
+
 namespace browser {
 namespace {
 
@@ -19,16 +21,6 @@ std::optional<unsigned char> EscapedByte(std::string_view text, std::size_t at) 
   const int low = HexValue(text[at + 2]);
   if (high < 0 || low < 0) return std::nullopt;
   return static_cast<unsigned char>(high * 16 + low);
-}
-
-void AppendCodePoint(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  }
 }
 
 // Length of a UTF-8 sequence by its lead byte, 0 for a byte that leads none.
@@ -73,7 +65,7 @@ std::u16string AddressFromEngine(std::string_view uri) {
         }
         if (complete) {
           if (auto cp = DecodeUtf8(bytes, length)) {
-            AppendCodePoint(out, *cp);
+            text::AppendUtf16(out, *cp);
             i += 3 * static_cast<std::size_t>(length);
             continue;
           }
@@ -92,7 +84,7 @@ std::u16string AddressFromEngine(std::string_view uri) {
     const int length = SequenceLength(c);
     if (length > 0 && i + length <= uri.size()) {
       if (auto cp = DecodeUtf8(reinterpret_cast<const unsigned char*>(uri.data() + i), length)) {
-        AppendCodePoint(out, *cp);
+        text::AppendUtf16(out, *cp);
         i += static_cast<std::size_t>(length);
         continue;
       }

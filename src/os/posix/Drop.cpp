@@ -7,11 +7,8 @@
 
 #include <gtk/gtk.h>
 
+#include "os/DropList.h"
 #include "os/InstanceGuard.h"
-
-struct HDROP__ {
-  std::vector<std::string> paths;
-};
 
 namespace os {
 namespace {
@@ -55,16 +52,7 @@ void DragAcceptFiles(HWND window, BOOL accept) {
 }
 
 UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size) {
-  if (drop == nullptr) return 0;
-  if (index == 0xFFFFFFFF) return static_cast<UINT>(drop->paths.size());
-  if (index >= drop->paths.size()) return 0;
-  const std::string& path = drop->paths[index];
-  if (buffer != nullptr && size > 0) {
-    const std::size_t copied = std::min<std::size_t>(path.size(), size - 1);
-    std::memcpy(buffer, path.data(), copied);
-    buffer[copied] = '\0';
-  }
-  return static_cast<UINT>(path.size());
+  return drop == nullptr ? 0 : QueryDropList(*drop, index, buffer, size);
 }
 
 void DragFinish(HDROP drop) { delete drop; }
