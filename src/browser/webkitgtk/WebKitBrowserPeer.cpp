@@ -4,6 +4,8 @@
 #include "browser/webkitgtk/AutomationObject.h"
 #include "browser/webkitgtk/DocumentObject.h"
 #include "browser/webkitgtk/EngineSetup.h"
+#include "browser/webkitgtk/ErrorPage.h"
+#include "browser/webkitgtk/PageScripts.h"
 #include "browser/webkitgtk/WideText.h"
 
 namespace browser::webkitgtk {
@@ -19,11 +21,17 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  const std::string closingSignal =
+      std::string("script-message-received::") + kWindowClosingHandler;
+  g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
+                   G_CALLBACK(OnWindowClosingMessage), this);
   parent.AddClientWidget(widget);
   gtk_widget_show(widget);
 }
 
 WebKitBrowserPeer::~WebKitBrowserPeer() {
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_unref(view_);
 }
@@ -38,7 +46,17 @@ void WebKitBrowserPeer::Stop() {
   webkit_web_view_stop_loading(view_);
 }
 
-void WebKitBrowserPeer::GoBack() { webkit_web_view_go_back(view_); }
+void WebKitBrowserPeer::GoBack() {
+  // From an error page with nothing before it, the step back is another try of
+  // the failed address: a launcher started while its server is down keeps
+  // trying until it answers.
+  if (onErrorPage_ && webkit_web_view_can_go_back(view_) == FALSE) {
+    const std::string retry = failedUri_;
+    webkit_web_view_load_uri(view_, retry.c_str());
+    return;
+  }
+  webkit_web_view_go_back(view_);
+}
 
 void WebKitBrowserPeer::SetVisible(bool visible) {
   gtk_widget_set_visible(GTK_WIDGET(view_), visible);
@@ -75,8 +93,13 @@ gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDeci
     webkit_web_view_load_request(view, request);
     return TRUE;
   }
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (!self->errorPageLoading_.empty() && uri != nullptr && self->errorPageLoading_ == uri) {
+    webkit_policy_decision_use(decision);  // announced when the load failed
+    return TRUE;
+  }
   g_object_ref(decision);
-  if (self->AnnounceNavigation(webkit_uri_request_get_uri(request)))
+  if (self->AnnounceNavigation(uri))
     webkit_policy_decision_use(decision);
   else
     webkit_policy_decision_ignore(decision);
@@ -85,6 +108,14 @@ gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDeci
 }
 
 void WebKitBrowserPeer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    const char* committed = webkit_web_view_get_uri(view);
+    self->onErrorPage_ = !self->errorPageLoading_.empty() && committed != nullptr &&
+                         self->errorPageLoading_ == committed;
+    self->errorPageLoading_.clear();
+    return;
+  }
   if (event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   static_cast<WebKitBrowserPeer*>(data)->owner_.RaiseDocumentComplete(
@@ -93,6 +124,28 @@ void WebKitBrowserPeer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
 
 void WebKitBrowserPeer::OnClose(WebKitWebView*, gpointer data) {
   static_cast<WebKitBrowserPeer*>(data)->owner_.RaiseWindowClosing(false);
+}
+
+void WebKitBrowserPeer::OnWindowClosingMessage(WebKitUserContentManager*,
+                                               WebKitJavascriptResult* result, gpointer data) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  const bool isChild = jsc_value_is_boolean(value) != FALSE && jsc_value_to_boolean(value) != FALSE;
+  static_cast<WebKitBrowserPeer*>(data)->owner_.RaiseWindowClosing(isChild);
+}
+
+gboolean WebKitBrowserPeer::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri,
+                                         GError* error, gpointer data) {
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  if (!IsNetworkFailure(error) || uri == nullptr) return FALSE;
+  // The control turns to its error page by a navigation like any other, which
+  // the program hears of first. The page takes the failed address's place in
+  // the history (the engine keeps the list right when this happens here).
+  const std::string errorAddress = ErrorPageAddress(uri);
+  if (!self->AnnounceNavigation(errorAddress.c_str())) return TRUE;
+  self->failedUri_ = uri;
+  self->errorPageLoading_ = uri;
+  webkit_web_view_load_alternate_html(view, ErrorPageHtml().c_str(), uri, nullptr);
+  return TRUE;
 }
 
 }  // namespace browser::webkitgtk

@@ -3,6 +3,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "browser/BrowserPeer.h"
 #include "browser/CppWebBrowser.h"
 #include "vcl/gtk/GtkWindowPeer.h"
@@ -29,6 +31,10 @@ class WebKitBrowserPeer final : public BrowserPeer {
                                  gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void OnClose(WebKitWebView*, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                               gpointer self);
+  static void OnWindowClosingMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                     gpointer self);
   bool AnnounceNavigation(const char* uri);
 
   TCppWebBrowser& owner_;
@@ -36,6 +42,12 @@ class WebKitBrowserPeer final : public BrowserPeer {
   // Set while BeforeNavigate2 runs, so that Stop there cancels that navigation.
   bool announcing_ = false;
   bool stopRequested_ = false;
+  // The page in view is the error page of a failed load of `failedUri_`, shown
+  // in place of that address so that error pages never pile up in the history.
+  bool onErrorPage_ = false;
+  std::string failedUri_;
+  // The error page's own load, which the layer has announced already.
+  std::string errorPageLoading_;
 };
 
 }  // namespace browser::webkitgtk
