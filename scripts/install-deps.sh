@@ -11,6 +11,8 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   # The end-to-end tests: a virtual display, a light window manager, X11 input.
   packages+=(xvfb icewm x11-utils libx11-dev libxtst-dev xauth dbus-x11)
+  # The package test: checks the menu entry, closes a window through the window manager.
+  packages+=(desktop-file-utils wmctrl)
 fi
 
 missing=()
