@@ -86,9 +86,16 @@ class KeyboardTest : public LauncherTest {
     const auto tabs = tabsToReach(start.body, "link-form");
     ASSERT_TRUE(tabs.has_value()) << "the start page has no link to the form";
     for (int i = 0; i < *tabs; ++i) input().key("Tab");
-    const Image before = x().capture(window_);
     input().key("Return");
-    ASSERT_TRUE(waitForNewSettledPage(before)) << "the form page did not open";
+    // Each page reports its showing; keys sent before then could still reach
+    // the page being left.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return httpGet(Session::launcherPort(), "/api/beacons")
+                     .body.find("\"shown /demo/form\"") != std::string::npos;
+        },
+        kPageTimeout))
+        << "the form page did not open";
   }
 
   // Puts the focus into the field `id` of the form page, freshly opened.
@@ -97,22 +104,6 @@ class KeyboardTest : public LauncherTest {
     const auto tabs = tabsToReach(form.body, id);
     ASSERT_TRUE(tabs.has_value()) << "the form page has no field " << id;
     for (int i = 0; i < *tabs; ++i) input().key("Tab");
-  }
-
-  // The window shows something other than `before`, and has stopped changing.
-  bool waitForNewSettledPage(const Image& before) {
-    if (!waitUntil([&] { return x().capture(window_).fractionDifferent(before, 8) > 0.05; },
-                   kPageTimeout))
-      return false;
-    Image last = x().capture(window_);
-    return waitUntil(
-        [&] {
-          Image now = x().capture(window_);
-          const bool settled = now.fractionDifferent(last, 0) == 0;
-          last = std::move(now);
-          return settled;
-        },
-        kPageTimeout, 300ms);
   }
 
   // The form's record once it has been sent `times` times, and after a pause
