@@ -6,7 +6,6 @@
 
 #include "os/AnsiText.h"
 #include "os/Drop.h"
-#include "os/FileCopy.h"
 #include "os/Ole.h"
 #include "os/Shell.h"
 #include "os/Sleep.h"
@@ -121,15 +120,6 @@ BOOL ShellExecuteA(HWND, const char* verb, const char* file, const char*, const 
       {verb != nullptr ? verb : "", file != nullptr ? file : "", showCommand});
   return TRUE;
 }
-
-BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists) {
-  fake::CopyCall call{existing != nullptr ? existing : "", newFile != nullptr ? newFile : "",
-                      failIfExists};
-  State().copyCalls.push_back(call);
-  return State().copyResult ? State().copyResult(call) : TRUE;
-}
-
-int GetLastCopyError() { return 0; }
 
 void DragAcceptFiles(HWND window, BOOL accept) {
   if (accept != FALSE) State().dropTargets.push_back(window);
