@@ -11,6 +11,9 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   # The end-to-end tests: a virtual display, a light window manager, X11 input.
   packages+=(xvfb icewm x11-utils libx11-dev libxtst-dev xauth dbus-x11)
+  # The sanitizer build and the fuzz targets: clang with its sanitizer and
+  # libFuzzer runtimes; llvm brings llvm-symbolizer for readable reports.
+  packages+=(clang libclang-rt-14-dev llvm)
   # The package test: checks the menu entry, closes a window through the window manager.
   packages+=(desktop-file-utils wmctrl)
 fi
