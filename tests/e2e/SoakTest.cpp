@@ -1,0 +1,224 @@
+// A long day of a local web application that comes and goes. The stand-in is
+// stopped and started again and again (random up and down times, seeded); in
+// every outage a link is followed, as a person would, so that the launcher
+// meets the dead server and goes into its recovery cycle. After each start the
+// launcher must be back on the start page (the page's first-paint beacon
+// reaches the new server) and must never exit; over a long run its memory,
+// engine processes included, must not keep growing.
+//
+// OSTREL_SOAK_CYCLES sets the number of outages (20 by default, as ./test runs
+// it; tests/soak/soak.sh runs 200), OSTREL_SOAK_SEED the random times.
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <csignal>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness/Fixture.h"
+#include "harness/Http.h"
+#include "harness/Image.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kWindowTimeout = 60s;
+constexpr auto kPageTimeout = 60s;
+// How long the launcher may take to show that a followed link met no server.
+constexpr auto kNoticeTimeout = 20s;
+// Memory is compared from this cycle on: the engine's caches and heaps fill
+// during the first pages, which is growth but no leak.
+constexpr int kMemoryBaselineCycle = 20;
+constexpr double kAllowedGrowth = 0.10;
+
+int EnvironmentNumber(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return fallback;
+  return std::max(1, std::atoi(value));
+}
+
+// Parent of every process, from /proc/<pid>/stat (the parent is the fourth
+// field, after the command name in parentheses, which may hold anything).
+std::map<pid_t, pid_t> ParentsOfAllProcesses() {
+  std::map<pid_t, pid_t> parents;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent) parents[static_cast<pid_t>(std::stol(name))] = parent;
+  }
+  return parents;
+}
+
+// Proportional set size in kB of `root` and all its descendants: what the
+// launcher, its engine's web and network processes and anything they started
+// cost the machine, shared pages split fairly among their users.
+long TreePssKb(pid_t root) {
+  const auto parents = ParentsOfAllProcesses();
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [pid, parent] : parents) {
+      if (parent == tree[i]) tree.push_back(pid);
+    }
+  }
+  long total = 0;
+  for (const pid_t pid : tree) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line)) {
+      if (line.rfind("Pss:", 0) == 0) {
+        total += std::stol(line.substr(4));
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+bool FirstPaintArrived() {
+  const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+  return beacons.status == 200 && beacons.body.find("\"first-paint\":[") != std::string::npos &&
+         beacons.body.find("\"first-paint\":[]") == std::string::npos;
+}
+
+struct Cycle {
+  int downMs = 0;
+  int upMs = 0;
+  long recoveryMs = 0;
+  long pssKb = 0;
+};
+
+// The middle one of the memory figures of the cycles from `first` to `last`:
+// one figure swings by tens of percent as the engine collects garbage, the
+// middle of several does not.
+long MedianPssKb(std::vector<Cycle>::const_iterator first,
+                 std::vector<Cycle>::const_iterator last) {
+  std::vector<long> figures;
+  std::transform(first, last, std::back_inserter(figures),
+                 [](const Cycle& cycle) { return cycle.pssKb; });
+  const auto middle = figures.begin() + static_cast<std::ptrdiff_t>(figures.size() / 2);
+  std::nth_element(figures.begin(), middle, figures.end());
+  return *middle;
+}
+
+class SoakTest : public LauncherTest {
+ protected:
+  void TearDown() override {
+    launcher_ = Process();
+    app_ = Process();
+    LauncherTest::TearDown();
+  }
+
+  // Follows the first link of the freshly loaded start page by the keyboard
+  // and waits until the window shows that the page changed. With the server
+  // down that is the launcher's logo: the navigation met no server. A key can
+  // go to the window before the page has the focus, so it tries a few times.
+  bool FollowALinkAndSeeItFail() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      input().key("Tab");
+      const Image before = x().capture(window_);
+      input().key("Return");
+      if (waitUntil([&] { return x().capture(window_).fractionDifferent(before, 8) > 0.05; },
+                    kNoticeTimeout / 3)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  Process app_;
+  Process launcher_;
+  WindowId window_ = 0;
+};
+
+TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
+  const int cycles = EnvironmentNumber("OSTREL_SOAK_CYCLES", 20);
+  const auto seed = static_cast<unsigned>(EnvironmentNumber("OSTREL_SOAK_SEED", 1200));
+  std::mt19937 engine(seed);
+  std::uniform_int_distribution<int> pauseMs(100, 3000);
+
+  app_ = session().startLocalApp();
+  launcher_ = session().startLauncher({{"LANG", "C.UTF-8"}});
+  const auto window = x().waitForWindow(Session::launcherTitle(), kWindowTimeout);
+  ASSERT_TRUE(window.has_value()) << session().logText(launcher_);
+  window_ = *window;
+  ASSERT_TRUE(waitUntil(FirstPaintArrived, kPageTimeout)) << "the start page was never painted";
+  ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, kPageTimeout));
+  std::cout << "[ soak     ] " << cycles << " cycles, seed " << seed << ", start "
+            << TreePssKb(launcher_.pid()) << " kB PSS\n";
+
+  std::vector<Cycle> done;
+  for (int n = 1; n <= cycles; ++n) {
+    Cycle cycle{pauseMs(engine), pauseMs(engine)};
+
+    // Killed, so that the server is gone at once: asked to stop, the stand-in
+    // would first serve the connection the engine keeps alive for up to 5 s.
+    // Either way the system closes the launcher's connections.
+    app_.killGroup();
+    EXPECT_EQ(app_.wait(10s), std::optional<int>(128 + SIGKILL));
+    ASSERT_TRUE(FollowALinkAndSeeItFail())
+        << "cycle " << n << ": the launcher never showed the outage";
+    std::this_thread::sleep_for(Millis(cycle.downMs));
+    ASSERT_TRUE(launcher_.running()) << "cycle " << n << ": the launcher exited in the outage";
+
+    app_ = session().startLocalApp();
+    const auto started = Clock::now();
+    ASSERT_TRUE(waitUntil(FirstPaintArrived, kPageTimeout, 50ms))
+        << "cycle " << n << ": not back on the start page";
+    cycle.recoveryMs = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
+    std::this_thread::sleep_for(Millis(cycle.upMs));
+    ASSERT_TRUE(launcher_.running()) << "cycle " << n << ": the launcher exited";
+    cycle.pssKb = TreePssKb(launcher_.pid());
+    done.push_back(cycle);
+    std::cout << "[ soak     ] cycle " << std::setw(3) << n << ": "
+              << "down " << std::setw(4) << cycle.downMs << " ms, back on the page after "
+              << std::setw(5) << cycle.recoveryMs << " ms, up " << std::setw(4) << cycle.upMs
+              << " ms, " << cycle.pssKb << " kB PSS\n"
+              << std::flush;
+  }
+
+  long slowest = 0;
+  for (const Cycle& cycle : done) slowest = std::max(slowest, cycle.recoveryMs);
+  std::cout << "[ soak     ] slowest recovery " << slowest << " ms\n";
+  // Only a run well past the engine's warm-up says anything about leaks; a
+  // short run checks that the launcher survives and always comes back.
+  if (cycles >= 2 * kMemoryBaselineCycle) {
+    constexpr std::ptrdiff_t kWindow = 10;
+    const long baseline = MedianPssKb(done.begin() + kMemoryBaselineCycle - kWindow,
+                                      done.begin() + kMemoryBaselineCycle);
+    const long last = MedianPssKb(done.end() - kWindow, done.end());
+    const double growth = static_cast<double>(last - baseline) / static_cast<double>(baseline);
+    std::cout << "[ soak     ] PSS, middle of 10 cycles: up to cycle " << kMemoryBaselineCycle
+              << " " << baseline << " kB, up to cycle " << cycles << " " << last << " kB, growth "
+              << std::fixed << std::setprecision(1) << growth * 100 << " %\n";
+    EXPECT_LT(growth, kAllowedGrowth) << "the launcher's memory keeps growing";
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
