@@ -6,13 +6,10 @@
 
 #include "os/AnsiText.h"
 #include "os/Drop.h"
+#include "os/DropList.h"
 #include "os/Ole.h"
 #include "os/Shell.h"
 #include "os/Sleep.h"
-
-struct HDROP__ {
-  std::vector<std::string> paths;
-};
 
 namespace os::fake {
 namespace {
@@ -127,15 +124,7 @@ void DragAcceptFiles(HWND window, BOOL accept) {
 
 UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size) {
   if (drop == nullptr || fake::Drops().count(drop) == 0) return 0;
-  if (index == 0xFFFFFFFF) return static_cast<UINT>(drop->paths.size());
-  if (index >= drop->paths.size()) return 0;
-  const std::string& path = drop->paths[index];
-  if (buffer != nullptr && size > 0) {
-    const std::size_t copied = std::min<std::size_t>(path.size(), size - 1);
-    std::memcpy(buffer, path.data(), copied);
-    buffer[copied] = '\0';
-  }
-  return static_cast<UINT>(path.size());
+  return QueryDropList(*drop, index, buffer, size);
 }
 
 void DragFinish(HDROP drop) {
