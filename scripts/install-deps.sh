@@ -10,7 +10,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   # The end-to-end tests: a virtual display, a light window manager, X11 input.
-  packages+=(xvfb icewm x11-utils libx11-dev libxtst-dev xauth dbus-x11)
+  packages+=(xvfb icewm x11-utils libx11-dev libxtst-dev xauth)
   # The sanitizer build and the fuzz targets: clang with its sanitizer and
   # libFuzzer runtimes; llvm brings llvm-symbolizer for readable reports.
   packages+=(clang libclang-rt-14-dev llvm)
