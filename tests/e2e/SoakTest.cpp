@@ -75,10 +75,20 @@ std::map<pid_t, pid_t> ParentsOfAllProcesses() {
   return parents;
 }
 
-// Proportional set size in kB of `root` and all its descendants: what the
-// launcher, its engine's web and network processes and anything they started
-// cost the machine, shared pages split fairly among their users.
-long TreePssKb(pid_t root) {
+// What the launcher costs the machine, over `root` and all its descendants
+// (the engine's web and network processes among them), from their
+// smaps_rollup. PSS splits a shared page among everyone who maps it, so the
+// engine's library pages count for less while another program on the machine
+// uses them too, and the figure swings by a third as such programs come and
+// go. Anonymous and shared-memory pages are the processes' own (heaps, the
+// buffers they pass each other): that part is what a leak makes grow.
+struct TreeMemory {
+  long pssKb = 0;
+  long ownKb = 0;         // Pss_Anon + Pss_Shmem
+  std::string processes;  // "name own/PSS kB" of each, for the figures
+};
+
+TreeMemory MemoryOfTree(pid_t root) {
   const auto parents = ParentsOfAllProcesses();
   std::vector<pid_t> tree{root};
   for (std::size_t i = 0; i < tree.size(); ++i) {
@@ -86,18 +96,29 @@ long TreePssKb(pid_t root) {
       if (parent == tree[i]) tree.push_back(pid);
     }
   }
-  long total = 0;
+  TreeMemory memory;
   for (const pid_t pid : tree) {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    const std::string folder = "/proc/" + std::to_string(pid);
+    std::ifstream rollup(folder + "/smaps_rollup");
+    long pss = 0;
+    long own = 0;
     std::string line;
     while (std::getline(rollup, line)) {
-      if (line.rfind("Pss:", 0) == 0) {
-        total += std::stol(line.substr(4));
-        break;
-      }
+      std::istringstream fields(line);
+      std::string field;
+      long kb = 0;
+      if (!(fields >> field >> kb)) continue;  // the first line names the range
+      if (field == "Pss:") pss = kb;
+      if (field == "Pss_Anon:" || field == "Pss_Shmem:") own += kb;
     }
+    std::string name;
+    std::getline(std::ifstream(folder + "/comm"), name);
+    memory.pssKb += pss;
+    memory.ownKb += own;
+    memory.processes += (memory.processes.empty() ? "" : ", ") + name + " " + std::to_string(own) +
+                        "/" + std::to_string(pss);
   }
-  return total;
+  return memory;
 }
 
 bool FirstPaintArrived() {
@@ -110,17 +131,17 @@ struct Cycle {
   int downMs = 0;
   int upMs = 0;
   long recoveryMs = 0;
-  long pssKb = 0;
+  TreeMemory memory;
 };
 
-// The middle one of the memory figures of the cycles from `first` to `last`:
-// one figure swings by tens of percent as the engine collects garbage, the
-// middle of several does not.
-long MedianPssKb(std::vector<Cycle>::const_iterator first,
-                 std::vector<Cycle>::const_iterator last) {
+// The middle one of a memory figure over the cycles from `first` to `last`:
+// one figure swings as the engine collects garbage, the middle of several
+// does not.
+long Median(std::vector<Cycle>::const_iterator first, std::vector<Cycle>::const_iterator last,
+            long TreeMemory::*figure) {
   std::vector<long> figures;
   std::transform(first, last, std::back_inserter(figures),
-                 [](const Cycle& cycle) { return cycle.pssKb; });
+                 [figure](const Cycle& cycle) { return cycle.memory.*figure; });
   const auto middle = figures.begin() + static_cast<std::ptrdiff_t>(figures.size() / 2);
   std::nth_element(figures.begin(), middle, figures.end());
   return *middle;
@@ -170,11 +191,13 @@ TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
   ASSERT_TRUE(waitUntil(FirstPaintArrived, kPageTimeout)) << "the start page was never painted";
   ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, kPageTimeout));
   std::cout << "[ soak     ] " << cycles << " cycles, seed " << seed << ", start "
-            << TreePssKb(launcher_.pid()) << " kB PSS\n";
+            << MemoryOfTree(launcher_.pid()).pssKb << " kB PSS\n";
 
   std::vector<Cycle> done;
   for (int n = 1; n <= cycles; ++n) {
-    Cycle cycle{pauseMs(engine), pauseMs(engine)};
+    Cycle cycle;
+    cycle.downMs = pauseMs(engine);
+    cycle.upMs = pauseMs(engine);
 
     // Killed, so that the server is gone at once: asked to stop, the stand-in
     // would first serve the connection the engine keeps alive for up to 5 s.
@@ -193,12 +216,13 @@ TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
     cycle.recoveryMs = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
     std::this_thread::sleep_for(Millis(cycle.upMs));
     ASSERT_TRUE(launcher_.running()) << "cycle " << n << ": the launcher exited";
-    cycle.pssKb = TreePssKb(launcher_.pid());
+    cycle.memory = MemoryOfTree(launcher_.pid());
     done.push_back(cycle);
     std::cout << "[ soak     ] cycle " << std::setw(3) << n << ": "
               << "down " << std::setw(4) << cycle.downMs << " ms, back on the page after "
               << std::setw(5) << cycle.recoveryMs << " ms, up " << std::setw(4) << cycle.upMs
-              << " ms, " << cycle.pssKb << " kB PSS\n"
+              << " ms; own " << cycle.memory.ownKb << " kB, PSS " << cycle.memory.pssKb << " kB ("
+              << cycle.memory.processes << ")\n"
               << std::flush;
   }
 
@@ -207,17 +231,23 @@ TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
   std::cout << "[ soak     ] slowest recovery " << slowest << " ms\n";
   // Only a run well past the engine's warm-up says anything about leaks; a
   // short run checks that the launcher survives and always comes back.
-  if (cycles >= 2 * kMemoryBaselineCycle) {
-    constexpr std::ptrdiff_t kWindow = 10;
-    const long baseline = MedianPssKb(done.begin() + kMemoryBaselineCycle - kWindow,
-                                      done.begin() + kMemoryBaselineCycle);
-    const long last = MedianPssKb(done.end() - kWindow, done.end());
-    const double growth = static_cast<double>(last - baseline) / static_cast<double>(baseline);
-    std::cout << "[ soak     ] PSS, middle of 10 cycles: up to cycle " << kMemoryBaselineCycle
-              << " " << baseline << " kB, up to cycle " << cycles << " " << last << " kB, growth "
-              << std::fixed << std::setprecision(1) << growth * 100 << " %\n";
-    EXPECT_LT(growth, kAllowedGrowth) << "the launcher's memory keeps growing";
-  }
+  if (cycles < 2 * kMemoryBaselineCycle) return;
+  constexpr std::ptrdiff_t kWindow = 10;
+  const auto growth = [&](long TreeMemory::*figure, const char* name) {
+    const long baseline = Median(done.begin() + kMemoryBaselineCycle - kWindow,
+                                 done.begin() + kMemoryBaselineCycle, figure);
+    const long last = Median(done.end() - kWindow, done.end(), figure);
+    const double grown = static_cast<double>(last - baseline) / static_cast<double>(baseline);
+    std::cout << "[ soak     ] " << name << ", middle of cycles "
+              << kMemoryBaselineCycle - kWindow + 1 << " to " << kMemoryBaselineCycle << ": "
+              << baseline << " kB, of the last " << kWindow << ": " << last << " kB, "
+              << std::showpos << std::fixed << std::setprecision(1) << grown * 100 << " %\n"
+              << std::noshowpos;
+    return grown;
+  };
+  growth(&TreeMemory::pssKb, "PSS");
+  EXPECT_LT(growth(&TreeMemory::ownKb, "own memory"), kAllowedGrowth)
+      << "the launcher's own memory keeps growing";
 }
 
 }  // namespace

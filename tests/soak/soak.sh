@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The long soak: the launcher through many outages of its local web application
 # (200 unless the first argument says otherwise), with figures for every cycle
-# and the memory growth from the 20th cycle to the last. ./test runs the same
-# test with 20 cycles; this one is for a release or a change to the recovery.
+# and the growth of the launcher's own memory from cycles 11-20 to the last 10
+# (bounded to 10 %). ./test runs the same test with 20 cycles; this one is for a
+# release or a change to the recovery.
 #
 #   tests/soak/soak.sh [cycles]     OSTREL_SOAK_SEED=n varies the up and down times
 set -euo pipefail
