@@ -1,0 +1,111 @@
+// The verdicts against the targets: which side of each ratio is which, and
+// where the limits lie.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Report.h"
+
+namespace ostrel::bench {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::optional<bool> Verdict(const BenchReport& report, const std::string& targetStart) {
+  const std::vector<Check> checks = EvaluateChecks(report);
+  const auto found = std::find_if(checks.begin(), checks.end(), [&](const Check& check) {
+    return check.target.rfind(targetStart, 0) == 0;
+  });
+  if (found == checks.end()) {
+    ADD_FAILURE() << "no check " << targetStart;
+    return std::nullopt;
+  }
+  return found->meets;
+}
+
+StartupSample Sample(double paintMs, double pssMb, double cpuMs = 0, double ownWakeups = 0) {
+  return {paintMs, pssMb, pssMb, 3, cpuMs, ownWakeups, ownWakeups};
+}
+
+StartupResults Startups(StartupSample ostrel, StartupSample floor, StartupSample chromium) {
+  StartupResults results;
+  results.candidates = {"ostrel", "floor", "chromium"};
+  results.samples["ostrel"] = {ostrel};
+  results.samples["floor"] = {floor};
+  results.samples["chromium"] = {chromium};
+  return results;
+}
+
+TEST(ChecksTest, StartUpAndMemoryRatiosMeetAtTheirLimits) {
+  struct Case {
+    double paint, pss;  // the launcher's; the floor has 1000 ms and 100 MB, Chromium 1000 and 100
+    bool paintVsFloor, paintVsChromium, pssVsFloor, pssVsChromium;
+  };
+  const Case cases[] = {
+      {800, 70, true, true, true, true},
+      {801, 75, false, true, true, false},
+      {950, 76, false, true, false, false},
+      {951, 50, false, false, true, true},
+  };
+  for (const Case& each : cases) {
+    BenchReport report;
+    report.startup = Startups(Sample(each.paint, each.pss), Sample(1000, 100), Sample(1000, 100));
+    EXPECT_EQ(Verdict(report, "first paint <= 0.80x floor"), each.paintVsFloor) << each.paint;
+    EXPECT_EQ(Verdict(report, "first paint <= 0.95x Chromium"), each.paintVsChromium);
+    EXPECT_EQ(Verdict(report, "PSS <= 0.75x floor"), each.pssVsFloor) << each.pss;
+    EXPECT_EQ(Verdict(report, "PSS <= 0.70x Chromium"), each.pssVsChromium) << each.pss;
+  }
+}
+
+TEST(ChecksTest, IdleIsMeasuredAgainstTheFloor) {
+  BenchReport report;
+  report.startup = Startups(Sample(1, 1, 30, 19), Sample(1, 1, 20, 10), Sample(1, 1, 0, 0));
+  EXPECT_EQ(Verdict(report, "idle: no CPU time"), true);  // one clock tick more at most
+  EXPECT_EQ(Verdict(report, "idle: no periodic wake-ups"), true);
+  report.startup = Startups(Sample(1, 1, 60, 20), Sample(1, 1, 20, 10), Sample(1, 1, 0, 0));
+  EXPECT_EQ(Verdict(report, "idle: no CPU time"), false);
+  EXPECT_EQ(Verdict(report, "idle: no periodic wake-ups"), false);
+}
+
+TEST(ChecksTest, RecoveryUsesMedianAndNearestRankPercentile) {
+  BenchReport report;
+  report.recovery.emplace();
+  report.recovery->fromListeningMs = std::vector<double>(19, 900);
+  report.recovery->fromListeningMs.push_back(5000);  // one slow run in 20 is the 5 %
+  EXPECT_EQ(Verdict(report, "recovery: median"), true);
+  EXPECT_EQ(Verdict(report, "recovery: 95th"), true);
+  report.recovery->fromListeningMs[0] = 1300;
+  EXPECT_EQ(Verdict(report, "recovery: 95th"), false);
+  report.recovery->fromListeningMs = {kNaN};
+  EXPECT_EQ(Verdict(report, "recovery: median"), std::nullopt);
+}
+
+TEST(ChecksTest, CopiesCompareThroughputForOneFileAndTimeForMany) {
+  struct Case {
+    double largeOstrelS, smallOstrelS;  // cp takes 1 s for each
+    bool large, small;
+  };
+  const Case cases[] = {
+      {1.0, 1.0, true, true},
+      {1.1, 1.2, true, true},  // 1/1.1 = 0.91x the throughput
+      {1.2, 1.21, false, false},
+      {0.5, 0.5, true, true},
+  };
+  for (const Case& each : cases) {
+    BenchReport report;
+    report.copies.emplace();
+    report.copies->largeOstrelS = {each.largeOstrelS};
+    report.copies->largeCpS = {1.0};
+    report.copies->smallOstrelS = {each.smallOstrelS};
+    report.copies->smallCpS = {1.0};
+    EXPECT_EQ(Verdict(report, "drop copy, 1 GiB"), each.large) << each.largeOstrelS;
+    EXPECT_EQ(Verdict(report, "drop copy, 10,000"), each.small) << each.smallOstrelS;
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::bench
