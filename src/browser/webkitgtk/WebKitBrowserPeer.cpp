@@ -50,7 +50,12 @@ void WebKitBrowserPeer::GoBack() {
   // From an error page with nothing before it, the step back is another try of
   // the failed address: a launcher started while its server is down keeps
   // trying until it answers.
-  if (onErrorPage_ && webkit_web_view_can_go_back(view_) == FALSE) {
+  // A step back that comes before the error page is in view (a busy machine)
+  // has no error page to leave yet: it tries the failed address again too, so
+  // the cycle goes on rather than stopping on the logo.
+  const bool errorPagePending = !errorPageLoading_.empty();
+  errorPageLoading_.clear();
+  if (errorPagePending || (onErrorPage_ && webkit_web_view_can_go_back(view_) == FALSE)) {
     const std::string retry = failedUri_;
     webkit_web_view_load_uri(view_, retry.c_str());
     return;
