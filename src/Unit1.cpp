@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OstrelConstants.h"
+#include "browser/BStr.h"
 #include "browser/Mshtml.h"
 #include "os/Drop.h"
 #include "os/FileCopy.h"
@@ -141,7 +142,7 @@ void TForm1::CppWebBrowser1DocumentComplete(TObject*, IDispatch*, const OleVaria
     void* element = nullptr;
     if (SUCCEEDED(body->QueryInterface(IID_IHTMLBodyElement, &element)) && element != nullptr) {
       auto* bodyElement = static_cast<IHTMLBodyElement*>(element);
-      bodyElement->put_scroll(u"no");
+      bodyElement->put_scroll(browser::BStr(u"no"));
       bodyElement->Release();
     }
     body->Release();

@@ -19,6 +19,9 @@ struct GUID {
   friend bool operator==(const GUID&, const GUID&) = default;
 };
 using IID = GUID;
+// Automation text: wide characters; on Windows also length-prefixed and owned
+// by the system's allocator (see browser/BStr.h).
+using BSTR = char16_t*;
 using REFIID = const IID&;
 
 inline constexpr HRESULT S_OK = 0;

@@ -24,7 +24,7 @@ struct IHTMLDocument2 : IDispatch {
 
 struct IHTMLBodyElement : IDispatch {
   // Sets the body's scroll attribute ("yes", "no", "auto").
-  virtual HRESULT put_scroll(const std::u16string& value) = 0;
+  virtual HRESULT put_scroll(BSTR value) = 0;
 
  protected:
   ~IHTMLBodyElement() = default;

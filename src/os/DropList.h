@@ -10,14 +10,23 @@
 
 #include "os/WinTypes.h"
 
-struct HDROP__ {
+namespace os {
+
+// A drop handle points at one of these. (On Windows the system's HDROP__ is a
+// different struct, and the fake backend's handles are these lists as well.)
+struct DropList {
   std::vector<std::string> paths;
 };
+
+inline HDROP HandleOf(DropList* list) { return reinterpret_cast<HDROP>(list); }
+inline DropList* DropListOf(HDROP drop) { return reinterpret_cast<DropList*>(drop); }
+
+}  // namespace os
 
 namespace os {
 
 // DragQueryFileA's answer for a drop that is known to be valid.
-inline UINT QueryDropList(const HDROP__& drop, UINT index, char* buffer, UINT size) {
+inline UINT QueryDropList(const DropList& drop, UINT index, char* buffer, UINT size) {
   if (index == 0xFFFFFFFF) return static_cast<UINT>(drop.paths.size());
   if (index >= drop.paths.size()) return 0;
   const std::string& path = drop.paths[index];

@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// HDROP and the drop calls; left out of <windows.h> by WIN32_LEAN_AND_MEAN.
+#include <shellapi.h>
 #else
 #include <cstdint>
 

@@ -59,8 +59,8 @@ class BodyObject final : public IHTMLElement, public IHTMLBodyElement {
     return left;
   }
 
-  HRESULT put_scroll(const std::u16string& value) override {
-    if (!IsNo(value)) return E_NOTIMPL;
+  HRESULT put_scroll(BSTR value) override {
+    if (value == nullptr || !IsNo(value)) return E_NOTIMPL;
     auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&view_));
     if (view == nullptr) return E_FAIL;
     webkit_web_view_call_async_javascript_function(

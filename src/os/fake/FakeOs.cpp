@@ -33,12 +33,12 @@ Record& State() {
 void Reset() {
   State() = Record{};
   lastError = ERROR_SUCCESS;
-  for (HDROP drop : Drops()) delete drop;
+  for (HDROP drop : Drops()) delete DropListOf(drop);
   Drops().clear();
 }
 
 HDROP MakeDrop(std::vector<std::string> paths) {
-  auto* drop = new HDROP__{std::move(paths)};
+  HDROP drop = HandleOf(new DropList{std::move(paths)});
   Drops().insert(drop);
   return drop;
 }
@@ -124,13 +124,13 @@ void DragAcceptFiles(HWND window, BOOL accept) {
 
 UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size) {
   if (drop == nullptr || fake::Drops().count(drop) == 0) return 0;
-  return QueryDropList(*drop, index, buffer, size);
+  return QueryDropList(*DropListOf(drop), index, buffer, size);
 }
 
 void DragFinish(HDROP drop) {
   if (fake::Drops().erase(drop) == 0) return;
   ++State().dropsFinished;
-  delete drop;
+  delete DropListOf(drop);
 }
 
 void Sleep(DWORD milliseconds) { State().sleeps.push_back(milliseconds); }

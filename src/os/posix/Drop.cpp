@@ -15,7 +15,7 @@ namespace {
 
 void OnDataReceived(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSelectionData* data, guint,
                     guint, gpointer) {
-  auto* drop = new HDROP__;
+  auto* drop = new DropList;
   if (gchar** uris = gtk_selection_data_get_uris(data)) {
     for (gchar** uri = uris; *uri != nullptr; ++uri) {
       // Only local files are files; any other address in the list is left out.
@@ -52,9 +52,9 @@ void DragAcceptFiles(HWND window, BOOL accept) {
 }
 
 UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size) {
-  return drop == nullptr ? 0 : QueryDropList(*drop, index, buffer, size);
+  return drop == nullptr ? 0 : QueryDropList(*DropListOf(drop), index, buffer, size);
 }
 
-void DragFinish(HDROP drop) { delete drop; }
+void DragFinish(HDROP drop) { delete DropListOf(drop); }
 
 }  // namespace os
