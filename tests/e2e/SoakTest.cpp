@@ -2,9 +2,8 @@
 // stopped and started again and again (random up and down times, seeded); in
 // every outage a link is followed, as a person would, so that the launcher
 // meets the dead server and goes into its recovery cycle. After each start the
-// launcher must be back on the start page (the page's first-paint beacon
-// reaches the new server) and must never exit; over a long run its memory,
-// engine processes included, must not keep growing.
+// launcher must be back on a page of the new server and must never exit; over
+// a long run its memory, engine processes included, must not keep growing.
 //
 // OSTREL_SOAK_CYCLES sets the number of outages (20 by default, as ./test runs
 // it; tests/soak/soak.sh runs 200), OSTREL_SOAK_SEED the random times.
@@ -121,11 +120,21 @@ TreeMemory MemoryOfTree(pid_t root) {
   return memory;
 }
 
-bool FirstPaintArrived() {
+// The stand-in's record of `beacon` holds something: a new server's is empty.
+bool Recorded(const std::string& beacon) {
   const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
-  return beacons.status == 200 && beacons.body.find("\"first-paint\":[") != std::string::npos &&
-         beacons.body.find("\"first-paint\":[]") == std::string::npos;
+  const std::string key = "\"" + beacon + "\":[";
+  return beacons.status == 200 && beacons.body.find(key) != std::string::npos &&
+         beacons.body.find(key + "]") == std::string::npos;
 }
+
+bool FirstPaintArrived() { return Recorded("first-paint"); }
+
+// Back from an outage, the launcher shows the page before the link it followed
+// (the start page, which reports its first paint) or, when its step back came
+// before the error page was in view, the link's own page (the import page,
+// whose every request the stand-in records).
+bool BackOnAPage() { return Recorded("first-paint") || Recorded("import-page"); }
 
 struct Cycle {
   int downMs = 0;
@@ -155,10 +164,11 @@ class SoakTest : public LauncherTest {
     LauncherTest::TearDown();
   }
 
-  // Follows the first link of the freshly loaded start page by the keyboard
-  // and waits until the window shows that the page changed. With the server
-  // down that is the launcher's logo: the navigation met no server. A key can
-  // go to the window before the page has the focus, so it tries a few times.
+  // Follows the first link of the freshly loaded page by the keyboard (on the
+  // start page the import page's, on the import page the start page's) and
+  // waits until the window shows that the page changed. With the server down
+  // that is the launcher's logo: the navigation met no server. A key can go to
+  // the window before the page has the focus, so it tries a few times.
   bool FollowALinkAndSeeItFail() {
     for (int attempt = 0; attempt < 3; ++attempt) {
       input().key("Tab");
@@ -211,8 +221,8 @@ TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
 
     app_ = session().startLocalApp();
     const auto started = Clock::now();
-    ASSERT_TRUE(waitUntil(FirstPaintArrived, kPageTimeout, 50ms))
-        << "cycle " << n << ": not back on the start page";
+    ASSERT_TRUE(waitUntil(BackOnAPage, kPageTimeout, 50ms))
+        << "cycle " << n << ": not back on a page";
     cycle.recoveryMs = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
     std::this_thread::sleep_for(Millis(cycle.upMs));
     ASSERT_TRUE(launcher_.running()) << "cycle " << n << ": the launcher exited";
