@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and
-# nothing when they are all there already.
+# nothing when they are all there already. --test: everything ./test needs;
+# --windows: only what the Windows cross-build and its tests need.
 set -euo pipefail
 
 packages=(
@@ -8,7 +9,18 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev
 )
+windows_packages=(
+  # The Windows cross-build: mingw-w64 with posix threads, stb_image's source
+  # for the logo JPEG, GoogleTest's source for the Windows unit tests.
+  cmake g++-mingw-w64-x86-64-posix libstb-dev googletest
+  # Running the Windows tests: 64-bit Wine on a virtual display.
+  wine wine64 xvfb xauth
+)
+if [[ "${1:-}" == "--windows" ]]; then
+  packages=("${windows_packages[@]}")
+fi
 if [[ "${1:-}" == "--test" ]]; then
+  packages+=("${windows_packages[@]}")
   # The end-to-end tests: a virtual display, a light window manager, X11 input.
   packages+=(xvfb icewm x11-utils libx11-dev libxtst-dev xauth)
   # The sanitizer build and the fuzz targets: clang with its sanitizer and

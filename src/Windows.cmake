@@ -13,7 +13,11 @@ target_link_libraries(ostrel_browser_webbrowser PUBLIC ostrel_vcl_win32 ole32 ol
 
 add_executable(Ostrel WIN32 Project1.cpp $<TARGET_OBJECTS:ostrel_core_objects>
                resources/windows/Ostrel.rc)
-target_include_directories(Ostrel PRIVATE ${PROJECT_SOURCE_DIR}/assets)
+# The resource script finds its icon, manifest and version header on these paths.
+configure_file(resources/windows/OstrelVersion.h.in
+               ${CMAKE_BINARY_DIR}/generated/OstrelVersion.h @ONLY)
+target_include_directories(Ostrel PRIVATE ${PROJECT_SOURCE_DIR}/assets
+                           ${CMAKE_CURRENT_SOURCE_DIR}/resources/windows)
 target_link_libraries(Ostrel PRIVATE ostrel_config
   "$<LINK_GROUP:RESCAN,ostrel_resources,ostrel_policy,ostrel_browser_webbrowser,ostrel_vcl_win32,ostrel_os_win32>"
   ole32 oleaut32 uuid shell32 user32 gdi32)

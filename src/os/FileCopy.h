@@ -12,7 +12,8 @@ namespace os {
 // is left behind. Fails for folders and missing sources. Nonzero on success; the
 // reason of a failure is in GetLastCopyError().
 BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists);
-// errno-style reason of the last failed CopyFileA on this thread (0 after success).
+// Reason of the last failed CopyFileA on this thread (0 after success): an errno
+// value on POSIX, a system error code (ERROR_FILE_EXISTS, ...) on Windows.
 int GetLastCopyError();
 
 }  // namespace os

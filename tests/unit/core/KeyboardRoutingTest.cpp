@@ -32,6 +32,22 @@ class FakeAutomation final : public IDispatch, public IOleInPlaceActiveObject {
     translated.push_back(*msg);
     return S_FALSE;
   }
+#ifdef _WIN32
+  // The system's interfaces have more members than the handler uses; none of
+  // them may be called.
+  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT GetWindow(HWND*) override { return E_NOTIMPL; }
+  HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+  HRESULT OnFrameWindowActivate(BOOL) override { return E_NOTIMPL; }
+  HRESULT OnDocWindowActivate(BOOL) override { return E_NOTIMPL; }
+  HRESULT ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return E_NOTIMPL; }
+  HRESULT EnableModeless(BOOL) override { return E_NOTIMPL; }
+#endif
 
   // The test's own reference.
   unsigned long references = 1;

@@ -1,7 +1,16 @@
 // The navigation policy's effects on the window, and the recovery cycle.
+#include <algorithm>
+
 #include "CoreFixture.h"
+#include "policy/NavigationPolicy.h"
 
 namespace {
+
+// The text a local-file link opens, with the platform's separator for each "/".
+std::string Native(std::string text) {
+  std::replace(text.begin(), text.end(), '/', policy::kNativeSeparator);
+  return text;
+}
 
 class NavigationTest : public CoreTest {
  protected:
@@ -31,7 +40,7 @@ TEST_F(NavigationTest, LocalFileLinkIsStoppedMinimizesAndOpensThePathMaximized) 
   EXPECT_EQ(Form1->WindowState(), wsMinimized);
   ASSERT_EQ(ShellCalls().size(), 1U);
   EXPECT_EQ(ShellCalls()[0].verb, "open");
-  EXPECT_EQ(ShellCalls()[0].file, "/tmp/My Files/plan%C3%A4.doc");
+  EXPECT_EQ(ShellCalls()[0].file, Native("/tmp/My Files/plan%C3%A4.doc"));
   EXPECT_EQ(ShellCalls()[0].showCommand, SW_SHOWMAXIMIZED);
 }
 
@@ -46,9 +55,9 @@ TEST_F(NavigationTest, CallLinkIsHandedWholeAndStillOpens) {
 TEST_F(NavigationTest, LocalFileLinkWithCallPrefixOpensTheRewrittenTextTwice) {
   Announce(u"http://files.localhost/callto:/x");
   ASSERT_EQ(ShellCalls().size(), 2U);
-  EXPECT_EQ(ShellCalls()[0].file, "callto:/x");
+  EXPECT_EQ(ShellCalls()[0].file, Native("callto:/x"));
   EXPECT_EQ(ShellCalls()[0].showCommand, SW_SHOWMAXIMIZED);
-  EXPECT_EQ(ShellCalls()[1].file, "callto:/x");
+  EXPECT_EQ(ShellCalls()[1].file, Native("callto:/x"));
   EXPECT_EQ(ShellCalls()[1].showCommand, SW_SHOWNORMAL);
 }
 

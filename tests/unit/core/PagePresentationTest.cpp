@@ -25,8 +25,8 @@ class FakeBody final : public IHTMLElement, public IHTMLBodyElement {
   }
   unsigned long AddRef() override { return ++references; }
   unsigned long Release() override { return --references; }
-  HRESULT put_scroll(const std::u16string& value) override {
-    scrolls.push_back(value);
+  HRESULT put_scroll(BSTR value) override {
+    scrolls.push_back(value != nullptr ? std::u16string(value) : std::u16string());
     return putScrollResult;
   }
 

@@ -1,0 +1,7 @@
+#include "os/Sleep.h"
+
+namespace os {
+
+void Sleep(DWORD milliseconds) { ::Sleep(milliseconds); }
+
+}  // namespace os

@@ -1,0 +1,23 @@
+// The standard error report: a modal box over the main window.
+#include "vcl/Backend.h"
+#include "vcl/win32/WindowPeer.h"
+
+namespace vcl::backend {
+
+namespace {
+
+// The main form's window when it is on screen; the box stands alone otherwise.
+HWND ReportOwner() {
+  if (Application == nullptr || Application->MainForm() == nullptr) return nullptr;
+  auto* peer = dynamic_cast<win32::Win32WindowPeer*>(&Application->MainForm()->Peer());
+  HWND window = peer != nullptr ? peer->ExistingHandle() : nullptr;
+  return window != nullptr && ::IsWindowVisible(window) ? window : nullptr;
+}
+
+}  // namespace
+
+void ShowErrorBox(const std::string& title, const std::string& text) {
+  ::MessageBoxA(ReportOwner(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace vcl::backend

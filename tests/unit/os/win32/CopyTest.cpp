@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+#include "os/FileCopy.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ostrel_test::TempFolder;
+
+std::string RandomBytes(std::size_t size, std::uint32_t seed) {
+  std::mt19937 engine(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string data(size, '\0');
+  std::generate(data.begin(), data.end(), [&] { return static_cast<char>(byte(engine)); });
+  return data;
+}
+
+void WriteBytes(const fs::path& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every name in the folder, hidden ones included: a leftover temporary shows.
+std::set<std::wstring> Listing(const fs::path& folder) {
+  std::set<std::wstring> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().wstring());
+  return names;
+}
+
+FILETIME LastWrite(const fs::path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+class CopyTest : public ::testing::Test {
+ protected:
+  // Sources and the drop folder apart, so that the drop folder's listing shows
+  // exactly what the copies left.
+  TempFolder sources_;
+  TempFolder drop_;
+};
+
+TEST_F(CopyTest, CopiesEveryByteAndTheModificationTime) {
+  const std::string data = RandomBytes(3 * 1024 * 1024 + 17, 1);
+  WriteBytes(sources_.path() / "data.bin", data);
+  FILETIME old{};
+  old.dwHighDateTime = 0x01D00000;  // some day in 2014
+  HANDLE file = ::CreateFileW((sources_.path() / "data.bin").c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ::SetFileTime(file, nullptr, nullptr, &old);
+  ::CloseHandle(file);
+
+  for (const BOOL failIfExists : {TRUE, FALSE}) {
+    SCOPED_TRACE(failIfExists ? "fail if exists" : "replace");
+    const fs::path target = drop_.path() / "data.bin";
+    fs::remove(target);
+    ASSERT_TRUE(os::CopyFileA((sources_.ansi() + "data.bin").c_str(), target.string().c_str(),
+                              failIfExists));
+    EXPECT_EQ(os::GetLastCopyError(), 0);
+    EXPECT_TRUE(ReadBytes(target) == data);
+    const FILETIME copied = LastWrite(target);
+    EXPECT_EQ(::CompareFileTime(&old, &copied), 0);
+    EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"data.bin"});
+  }
+}
+
+TEST_F(CopyTest, AnExistingNameIsKeptUnlessReplacingIsAsked) {
+  WriteBytes(sources_.path() / "note.txt", "new");
+  WriteBytes(drop_.path() / "note.txt", "old");
+  const std::string source = sources_.ansi() + "note.txt";
+  const std::string target = drop_.ansi() + "note.txt";
+
+  EXPECT_FALSE(os::CopyFileA(source.c_str(), target.c_str(), TRUE));
+  EXPECT_EQ(os::GetLastCopyError(), ERROR_FILE_EXISTS);
+  EXPECT_EQ(ReadBytes(drop_.path() / "note.txt"), "old");
+  // A file onto itself, as for a file dropped from the drop folder.
+  EXPECT_FALSE(os::CopyFileA(target.c_str(), target.c_str(), TRUE));
+  EXPECT_EQ(os::GetLastCopyError(), ERROR_FILE_EXISTS);
+  EXPECT_EQ(ReadBytes(drop_.path() / "note.txt"), "old");
+
+  EXPECT_TRUE(os::CopyFileA(source.c_str(), target.c_str(), FALSE));
+  EXPECT_EQ(ReadBytes(drop_.path() / "note.txt"), "new");
+  EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"note.txt"});
+}
+
+TEST_F(CopyTest, FailuresReportTheirReasonAndLeaveNothing) {
+  WriteBytes(sources_.path() / "file.txt", "text");
+  fs::create_directory(sources_.path() / "folder");
+  WriteBytes(drop_.path() / "kept.txt", "kept");
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string target;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"missing source", sources_.ansi() + "missing.txt", drop_.ansi() + "missing.txt",
+       ERROR_FILE_NOT_FOUND},
+      {"missing drop folder", sources_.ansi() + "file.txt", drop_.ansi() + "absent\\file.txt",
+       ERROR_PATH_NOT_FOUND},
+      {"a folder as the source", sources_.ansi() + "folder", drop_.ansi() + "folder",
+       ERROR_ACCESS_DENIED},
+      // A dropped drive root has no name part: the target is the folder itself.
+      {"the drop folder as the target", sources_.ansi() + "file.txt", drop_.ansi(),
+       ERROR_FILE_EXISTS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(os::CopyFileA(c.source.c_str(), c.target.c_str(), TRUE));
+    EXPECT_EQ(static_cast<DWORD>(os::GetLastCopyError()), c.error);
+    EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"kept.txt"});
+  }
+  EXPECT_FALSE(os::CopyFileA(nullptr, (drop_.ansi() + "x").c_str(), TRUE));
+  EXPECT_FALSE(os::CopyFileA((sources_.ansi() + "file.txt").c_str(), nullptr, TRUE));
+}
+
+// Copies into `folder` a source that cannot be copied whole, and checks that the
+// failure leaves the folder as it was.
+void ExpectFailedCopyLeavesNothing(const fs::path& source, const fs::path& folder) {
+  const auto before = Listing(folder);
+  const std::string target = (folder / "partial.bin").string();
+  EXPECT_FALSE(os::CopyFileA(source.string().c_str(), target.c_str(), TRUE));
+  EXPECT_NE(os::GetLastCopyError(), 0);
+  EXPECT_EQ(Listing(folder), before);
+}
+
+TEST_F(CopyTest, ACopyThatFailsHalfWayLeavesNoPartialFile) {
+  const std::string data = RandomBytes(4 * 1024 * 1024, 2);
+  const fs::path source = sources_.path() / "big.bin";
+  WriteBytes(source, data);
+  bool tried = false;
+
+  // A lock on the second half of the source makes reading fail there, after
+  // the first half has been written. Wine does not hold reads to such locks.
+  HANDLE holder = ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(data.size() / 2);
+  ASSERT_TRUE(::LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                           static_cast<DWORD>(data.size() / 2), 0, &at));
+  HANDLE reader = ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  char byte = 0;
+  DWORD got = 0;
+  OVERLAPPED probe{};
+  probe.Offset = at.Offset;
+  const bool lockHolds = ::ReadFile(reader, &byte, 1, &got, &probe) == FALSE;
+  ::CloseHandle(reader);
+  if (lockHolds) {
+    SCOPED_TRACE("source locked half-way");
+    tried = true;
+    ExpectFailedCopyLeavesNothing(source, drop_.path());
+  }
+  ::UnlockFileEx(holder, 0, static_cast<DWORD>(data.size() / 2), 0, &at);
+  ::CloseHandle(holder);
+
+  // A volume too small for the file: writing fails half-way. Set to an empty
+  // folder on a volume with less than 4 MiB free to run this case.
+  if (const char* small = std::getenv("OSTREL_TEST_SMALL_FOLDER"); small != nullptr && *small) {
+    SCOPED_TRACE("volume full half-way");
+    tried = true;
+    ExpectFailedCopyLeavesNothing(source, small);
+  }
+  if (!tried) GTEST_SKIP() << "no way to fail a copy half-way here";
+}
+
+TEST_F(CopyTest, AReadOnlySourceGivesAReadOnlyCopyAndNoLeftovers) {
+  const fs::path source = sources_.path() / "fixed.txt";
+  WriteBytes(source, "fixed");
+  ASSERT_TRUE(::SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
+  const fs::path target = drop_.path() / "fixed.txt";
+  ASSERT_TRUE(os::CopyFileA(source.string().c_str(), target.string().c_str(), TRUE));
+  EXPECT_NE(::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(ReadBytes(target), "fixed");
+  EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"fixed.txt"});
+}
+
+TEST_F(CopyTest, NamesInTheAnsiCodePageKeepTheirCharacters) {
+  if (::GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, not " << ::GetACP();
+  const std::string name = "\xE9t\xE9 \xC4\x80.txt";  // "été Ä€.txt" in code page 1252
+  const std::wstring wideName = L"\u00e9t\u00e9 \u00c4\u20ac.txt";
+  WriteBytes(sources_.path() / wideName, "accents");
+  ASSERT_TRUE(os::CopyFileA((sources_.ansi() + name).c_str(), (drop_.ansi() + name).c_str(), TRUE))
+      << os::GetLastCopyError();
+  EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{wideName});
+  EXPECT_EQ(ReadBytes(drop_.path() / wideName), "accents");
+}
+
+TEST_F(CopyTest, OfCopiesRacingForOneNameExactlyOneLandsWhole) {
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 10;
+  std::vector<std::string> contents;
+  for (int i = 0; i < kThreads; ++i) {
+    contents.push_back(RandomBytes(256 * 1024, 100 + i));
+    WriteBytes(sources_.path() / ("source" + std::to_string(i)), contents.back());
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string target = drop_.ansi() + "race" + std::to_string(round);
+    std::atomic<int> ready{0};
+    std::atomic<int> won{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+      threads.emplace_back([&, i] {
+        const std::string source = sources_.ansi() + "source" + std::to_string(i);
+        ++ready;
+        while (ready < kThreads) std::this_thread::yield();
+        if (os::CopyFileA(source.c_str(), target.c_str(), TRUE))
+          ++won;
+        else
+          EXPECT_EQ(os::GetLastCopyError(), ERROR_FILE_EXISTS);
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(won, 1);
+    const std::string landed = ReadBytes(target);
+    EXPECT_NE(std::find(contents.begin(), contents.end(), landed), contents.end());
+  }
+  EXPECT_EQ(Listing(drop_.path()).size(), static_cast<std::size_t>(kRounds));
+}
+
+}  // namespace

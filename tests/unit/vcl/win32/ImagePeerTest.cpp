@@ -1,0 +1,121 @@
+// The picture on the form's surface: centred at its natural size, scaled down
+// with its proportions kept, upright and in its colours, gone when hidden.
+#include <gtest/gtest.h>
+
+#include "Win32Test.h"
+#include "resources/Resources.h"
+#include "vcl/Backend.h"
+#include "vcl/ExtCtrls.h"
+
+namespace vcl::win32::test {
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+// Red above, green below: a picture drawn upside down, or with red and blue
+// swapped, or both, shows at once.
+Bitmap RedOverGreen(int width, int height) {
+  Bitmap picture{width, height, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool top = y < height / 2;
+      picture.rgb.insert(picture.rgb.end(),
+                         {std::uint8_t(top ? 255 : 0), std::uint8_t(top ? 0 : 255), 0});
+    }
+  return picture;
+}
+
+void ShowAndPaint(TForm& form) {
+  form.Peer().Show();
+  ::UpdateWindow(form.Handle());
+  PumpFor(50);
+}
+
+TEST(ImagePeerTest, TheLogoIsCentredOnTheWhiteBackground) {
+  RecordingForm form;
+  auto* image = new TImage(&form);
+  image->LoadJpeg(ostrel::resources::LogoPicture());
+  ShowAndPaint(form);
+  HWND window = form.Handle();
+  EXPECT_NE(ClientPixel(window, 692 / 2, 433 / 2), kWhite);
+  for (const POINT corner : {POINT{2, 2}, POINT{689, 2}, POINT{2, 430}, POINT{689, 430}})
+    EXPECT_EQ(ClientPixel(window, corner.x, corner.y), kWhite) << corner.x << "," << corner.y;
+  // Just outside the 128 x 128 picture, centred.
+  EXPECT_EQ(ClientPixel(window, (692 - 128) / 2 - 2, 433 / 2), kWhite);
+  image->Hide();
+  ::UpdateWindow(window);
+  EXPECT_EQ(ClientPixel(window, 692 / 2, 433 / 2), kWhite);
+}
+
+struct Placement {
+  const char* name;
+  int clientWidth, clientHeight;
+  int pictureWidth, pictureHeight;
+};
+
+TEST(ImagePeerTest, PictureLandsWherePlacePictureSaysUprightAndInItsColours) {
+  const Placement cases[] = {
+      {"natural size", 692, 433, 100, 60},
+      {"narrower client area", 200, 300, 400, 200},
+      {"lower client area", 500, 80, 200, 200},
+  };
+  for (const Placement& c : cases) {
+    RecordingForm form;
+    form.ClientWidth = c.clientWidth;
+    form.ClientHeight = c.clientHeight;
+    TImage image(&form);
+    auto peer = backend::CreateImagePeer(image, form.Peer());
+    peer->SetPicture(RedOverGreen(c.pictureWidth, c.pictureHeight));
+    ShowAndPaint(form);
+    HWND window = form.Handle();
+    RECT client;
+    ::GetClientRect(window, &client);
+    ASSERT_EQ(client.right, c.clientWidth) << c.name;
+    const Rect place = PlacePicture(c.pictureWidth, c.pictureHeight, c.clientWidth, c.clientHeight);
+    const int middleX = place.x + place.width / 2;
+    // A few pixels in from the edges, where smoothing mixes the colours.
+    EXPECT_EQ(ClientPixel(window, middleX, place.y + 2), kRed) << c.name;
+    EXPECT_EQ(ClientPixel(window, middleX, place.y + place.height - 3), kGreen) << c.name;
+    if (place.y >= 2) {
+      EXPECT_EQ(ClientPixel(window, middleX, place.y - 2), kWhite) << c.name;
+    }
+    if (place.x >= 2) {
+      EXPECT_EQ(ClientPixel(window, place.x - 2, place.y + 2), kWhite) << c.name;
+    }
+    EXPECT_EQ(ClientPixel(window, place.x + 2, place.y + 2), kRed) << c.name;
+    EXPECT_EQ(ClientPixel(window, place.x + place.width - 3, place.y + place.height - 3), kGreen)
+        << c.name;
+  }
+}
+
+TEST(ImagePeerTest, AChildWindowCoversThePictureAndHidingItUncoversIt) {
+  RecordingForm form;
+  TImage image(&form);
+  auto peer = backend::CreateImagePeer(image, form.Peer());
+  peer->SetPicture(RedOverGreen(100, 60));
+  HWND cover = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0, 10,
+                                 10, form.Handle(), nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  ShowAndPaint(form);
+  HWND window = form.Handle();
+  const int x = 692 / 2;
+  const int y = (433 - 60) / 2 + 5;
+  EXPECT_NE(ClientPixel(window, x, y), kRed);
+  ::ShowWindow(cover, SW_HIDE);
+  ::UpdateWindow(window);
+  EXPECT_EQ(ClientPixel(window, x, y), kRed);
+}
+
+TEST(ImagePeerTest, APictureWithTooFewBytesDrawsNothing) {
+  RecordingForm form;
+  TImage image(&form);
+  auto peer = backend::CreateImagePeer(image, form.Peer());
+  Bitmap shortPicture = RedOverGreen(100, 60);
+  shortPicture.rgb.resize(shortPicture.rgb.size() - 1);
+  peer->SetPicture(shortPicture);
+  ShowAndPaint(form);
+  EXPECT_EQ(ClientPixel(form.Handle(), 692 / 2, 433 / 2), kWhite);
+}
+
+}  // namespace
+}  // namespace vcl::win32::test

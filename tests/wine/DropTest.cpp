@@ -1,0 +1,108 @@
+// Files dropped on the window: copied byte for byte into the drop folder, never
+// over a file already there, and then the import page is requested.
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "OstrelConstants.h"
+#include "harness/Drop.h"
+#include "harness/Fixture.h"
+#include "harness/Loopback.h"
+#include "harness/Wait.h"
+
+namespace ostrel::wine {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string("<missing>");
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Bytes that a text-mode copy or a short buffer would change: NULs, CR LF, ^Z,
+// every byte value, and more than one buffer's worth.
+std::string Contents(int seed, size_t size) {
+  std::string bytes = "\r\n\x1a";
+  bytes.push_back('\0');
+  unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1;
+  while (bytes.size() < size) {
+    state = state * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>(state >> 16));
+  }
+  return bytes;
+}
+
+struct DroppedFile {
+  std::string name;
+  std::string content;
+};
+
+class DropTest : public LauncherTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    ASSERT_EQ(GetACP(), 1252u) << "the names below are code page 1252 text";
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string tag = std::to_string(GetCurrentProcessId()) + "-" + (GetParam() ? "w" : "a");
+    source_ = std::string(temp) + "ostrel-drop-" + tag + "\\";
+    CreateDirectoryA(source_.c_str(), nullptr);
+    files_ = {{"plain-" + tag + ".txt", Contents(1, 70000)},
+              {"caf\xe9 cr\xe8me-" + tag + ".bin", Contents(2, 1000)},
+              {"taken-" + tag + ".txt", Contents(3, 100)}};
+    for (const DroppedFile& file : files_) WriteFile(source_ + file.name, file.content);
+    // A file of the same name from an earlier drop.
+    WriteFile(InDropFolder(files_[2].name), "from an earlier drop");
+  }
+
+  void TearDown() override {
+    LauncherTest::TearDown();
+    for (const DroppedFile& file : files_) {
+      DeleteFileA((source_ + file.name).c_str());
+      DeleteFileA(InDropFolder(file.name).c_str());
+    }
+    RemoveDirectoryA(source_.c_str());
+  }
+
+  static std::string InDropFolder(const std::string& name) {
+    return std::string(ostrel::kDropFolder) + name;
+  }
+
+  std::string source_;
+  std::vector<DroppedFile> files_;
+};
+
+TEST_P(DropTest, FilesLandByteExactWithoutReplacingAndTheImportPageIsRequested) {
+  HttpRecorder server;
+  ASSERT_TRUE(server.Listening()) << "port 1200 is in use";
+  Launcher launcher;
+  HWND window = launcher.WaitForWindow(kWindowLimit);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(server.WaitForGet(std::string(ostrel::kStartPath), kStateLimit))
+      << "the start address was not requested";
+  const size_t before = server.RequestLines().size();
+
+  std::vector<std::string> paths;
+  for (const DroppedFile& file : files_) paths.push_back(source_ + file.name);
+  ASSERT_TRUE(PostDrop(window, paths, GetParam()));
+
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string copy = InDropFolder(files_[i].name);
+    EXPECT_TRUE(WaitUntil([&] { return ReadFile(copy) == files_[i].content; }, kStateLimit))
+        << copy << " holds " << ReadFile(copy).size() << " bytes";
+  }
+  EXPECT_TRUE(server.WaitForGet(std::string(ostrel::kImportPath), kStateLimit, before))
+      << "the import address was not requested after the drop";
+  EXPECT_EQ(ReadFile(InDropFolder(files_[2].name)), "from an earlier drop");
+  EXPECT_TRUE(launcher.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, DropTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Wide" : "SingleByte"; });
+
+}  // namespace
+}  // namespace ostrel::wine

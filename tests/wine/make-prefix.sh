@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Makes the Wine prefix the Windows tests run in, once: a 64-bit prefix that
+# never offers to install .NET or an HTML engine, with a virtual desktop (a
+# window state that does not depend on a window manager) and the launcher's
+# drop folder. Usage: make-prefix.sh PREFIX
+set -euo pipefail
+
+prefix=${1:?usage: make-prefix.sh PREFIX}
+ready="$prefix/.ostrel-prefix-ready"
+[[ -f "$ready" ]] && exit 0
+
+export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
+# Without this override, wineboot asks to download Mono and Gecko.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$prefix"
+wineboot -i > /dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f > /dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f > /dev/null 2>&1
+wineserver -w
+
+# The launcher copies into this folder but never creates it.
+mkdir -p "$prefix/drive_c/Program Files/Ostrel/Vorla/temp/dragged"
+touch "$ready"
