@@ -167,6 +167,8 @@ void Win32WindowPeer::Show() {
   ::UpdateWindow(window);
   // The resize event comes with the first showing, whether or not the system
   // sent a WM_SIZE for it (the window's size was known since its creation).
+  // ShowWindow re-enters the window procedure, which counts the WM_SIZE it gets.
+  // cppcheck-suppress knownConditionTrueFalse
   if (first && resizeNotifications_ == notifiedBefore) {
     ++resizeNotifications_;
     form_.NotifyResize();
