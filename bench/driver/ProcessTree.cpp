@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "harness/Process.h"
+
 namespace ostrel::bench {
 namespace {
 
@@ -31,20 +33,6 @@ std::vector<std::string> StatFieldsAfterName(pid_t pid) {
   return fields;
 }
 
-std::map<pid_t, pid_t> ParentsOfAllProcesses() {
-  std::map<pid_t, pid_t> parents;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
-    const std::string name = entry.path().filename();
-    if (!IsPidName(name)) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    const auto fields = StatFieldsAfterName(pid);
-    // state, ppid, ...
-    if (fields.size() > 1) parents[pid] = static_cast<pid_t>(std::stol(fields[1]));
-  }
-  return parents;
-}
-
 long StatusValue(const fs::path& status, const std::string& key) {
   std::ifstream in(status);
   for (std::string line; std::getline(in, line);) {
@@ -55,17 +43,7 @@ long StatusValue(const fs::path& status, const std::string& key) {
 
 }  // namespace
 
-std::vector<pid_t> ProcessTree(pid_t root) {
-  const auto parents = ParentsOfAllProcesses();
-  if (parents.find(root) == parents.end()) return {};
-  std::vector<pid_t> tree{root};
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    for (const auto& [pid, parent] : parents) {
-      if (parent == tree[i]) tree.push_back(pid);
-    }
-  }
-  return tree;
-}
+std::vector<pid_t> ProcessTree(pid_t root) { return e2e::processTree(root); }
 
 TreeMemory ReadTreeMemory(const std::vector<pid_t>& tree) {
   TreeMemory total;

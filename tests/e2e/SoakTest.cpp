@@ -32,6 +32,7 @@
 #include "harness/Fixture.h"
 #include "harness/Http.h"
 #include "harness/Image.h"
+#include "harness/Process.h"
 #include "harness/Wait.h"
 
 namespace ostrel::e2e {
@@ -54,26 +55,6 @@ int EnvironmentNumber(const char* name, int fallback) {
   return std::max(1, std::atoi(value));
 }
 
-// Parent of every process, from /proc/<pid>/stat (the parent is the fourth
-// field, after the command name in parentheses, which may hold anything).
-std::map<pid_t, pid_t> ParentsOfAllProcesses() {
-  std::map<pid_t, pid_t> parents;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text)) continue;
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 1));
-    char state = 0;
-    pid_t parent = 0;
-    if (rest >> state >> parent) parents[static_cast<pid_t>(std::stol(name))] = parent;
-  }
-  return parents;
-}
-
 // What the launcher costs the machine, over `root` and all its descendants
 // (the engine's web and network processes among them), from their
 // smaps_rollup. PSS splits a shared page among everyone who maps it, so the
@@ -88,15 +69,8 @@ struct TreeMemory {
 };
 
 TreeMemory MemoryOfTree(pid_t root) {
-  const auto parents = ParentsOfAllProcesses();
-  std::vector<pid_t> tree{root};
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    for (const auto& [pid, parent] : parents) {
-      if (parent == tree[i]) tree.push_back(pid);
-    }
-  }
   TreeMemory memory;
-  for (const pid_t pid : tree) {
+  for (const pid_t pid : processTree(root)) {
     const std::string folder = "/proc/" + std::to_string(pid);
     std::ifstream rollup(folder + "/smaps_rollup");
     long pss = 0;

@@ -129,15 +129,8 @@ std::optional<std::filesystem::path> findOnPath(const std::string& name) {
 
 void adoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
-namespace {
-
-struct ProcEntry {
-  pid_t pid;
-  pid_t parent;
-};
-
-std::vector<ProcEntry> listProcesses() {
-  std::vector<ProcEntry> result;
+std::map<pid_t, pid_t> parentsOfAllProcesses() {
+  std::map<pid_t, pid_t> parents;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const auto name = entry.path().filename().string();
@@ -151,14 +144,27 @@ std::vector<ProcEntry> listProcesses() {
     std::istringstream rest(text.substr(close + 1));
     char state = 0;
     pid_t parent = 0;
-    if (!(rest >> state >> parent)) continue;
-    result.push_back({static_cast<pid_t>(std::stol(name)), parent});
+    if (rest >> state >> parent) parents[static_cast<pid_t>(std::stol(name))] = parent;
   }
-  return result;
+  return parents;
 }
 
+std::vector<pid_t> processTree(pid_t root) {
+  const auto parents = parentsOfAllProcesses();
+  if (parents.find(root) == parents.end()) return {};
+  std::vector<pid_t> tree{root};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [pid, parent] : parents) {
+      if (parent == tree[i]) tree.push_back(pid);
+    }
+  }
+  return tree;
+}
+
+namespace {
+
 std::vector<pid_t> strayDescendants() {
-  const auto all = listProcesses();
+  const auto all = parentsOfAllProcesses();
   std::set<pid_t> owned;
   {
     const std::lock_guard lock(ownedMutex);
@@ -169,10 +175,10 @@ std::vector<pid_t> strayDescendants() {
   while (!frontier.empty()) {
     const pid_t parent = frontier.back();
     frontier.pop_back();
-    for (const auto& entry : all) {
-      if (entry.parent != parent || owned.count(entry.pid) != 0) continue;
-      result.push_back(entry.pid);
-      frontier.push_back(entry.pid);
+    for (const auto& [pid, itsParent] : all) {
+      if (itsParent != parent || owned.count(pid) != 0) continue;
+      result.push_back(pid);
+      frontier.push_back(pid);
     }
   }
   return result;

@@ -83,6 +83,12 @@ void adoptOrphans();
 // including adopted orphans. Returns how many there were.
 int killStrayDescendants();
 
+// The parent id of every process on the machine, from /proc/<pid>/stat.
+std::map<pid_t, pid_t> parentsOfAllProcesses();
+// `root` and all its descendants, found by their parent ids; empty when `root`
+// is gone.
+std::vector<pid_t> processTree(pid_t root);
+
 class Process {
  public:
   // Starts argv[0] with the given arguments. Throws std::runtime_error when it
