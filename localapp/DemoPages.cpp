@@ -116,11 +116,21 @@ std::string renderClosePage() {
                   "Close window</button>\n");
 }
 
-std::string_view plainTextDocument() {
-  return "Plain text demo\n"
-         "===============\n\n"
-         "This document is served as text/plain; charset=utf-8.\n"
-         "Umlauts survive the trip: \xC3\xA4 \xC3\xB6 \xC3\xBC \xC3\x9F\n";
+const std::string& plainTextDocument() {
+  // Numbered lines follow the introduction so that the document is taller than
+  // any window, whatever the fonts of the machine: it shows a scroll bar.
+  static const std::string document = [] {
+    std::string text =
+        "Plain text demo\n"
+        "===============\n\n"
+        "This document is served as text/plain; charset=utf-8.\n"
+        "Umlauts survive the trip: \xC3\xA4 \xC3\xB6 \xC3\xBC \xC3\x9F\n\n";
+    for (int line = 1; line <= kPlainTextNumberedLines; ++line) {
+      text += "Line " + std::to_string(line) + "\n";
+    }
+    return text;
+  }();
+  return document;
 }
 
 }  // namespace ostrel::localapp

@@ -21,6 +21,8 @@ std::string renderFormPage(const std::optional<FormRecord>& received);
 std::string renderTallPage();
 std::string renderDeadLinkPage(int deadPort);
 std::string renderClosePage();
-std::string_view plainTextDocument();
+// Lines after the plain-text document's introduction.
+inline constexpr int kPlainTextNumberedLines = 200;
+const std::string& plainTextDocument();
 
 }  // namespace ostrel::localapp

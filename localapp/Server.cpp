@@ -200,7 +200,7 @@ void LocalAppServer::addPageRoutes() {
   page(routes::kDeadLinkDemo, renderDeadLinkPage(config_.deadPort));
   page(routes::kCloseDemo, renderClosePage());
   addRoute("GET", routes::kPlainTextDemo, [](const auto& /*request*/, auto& response) {
-    response.set_content(std::string(plainTextDocument()), kPlainText);
+    response.set_content(plainTextDocument(), kPlainText);
   });
 }
 

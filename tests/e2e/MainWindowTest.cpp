@@ -61,8 +61,14 @@ TEST_F(MainWindowTest, SecondStartBringsBackTheMinimizedWindowAndEndsWith255) {
   ASSERT_NE(window, 0U);
   ASSERT_TRUE(waitUntil([&] { return Maximized(window); }, 10s));
 
-  x().iconify(window);
-  ASSERT_TRUE(waitUntil([&] { return x().state(window).hidden; }, 5s)) << "not minimized";
+  // A request the window manager drops while it still settles the maximizing is
+  // asked again; the state, not the time, says when the window is minimized.
+  bool minimized = false;
+  for (int attempt = 0; attempt < 3 && !minimized; ++attempt) {
+    x().iconify(window);
+    minimized = waitUntil([&] { return x().state(window).hidden; }, 5s);
+  }
+  ASSERT_TRUE(minimized) << "not minimized";
 
   Process second = session().startLauncher();
   EXPECT_EQ(second.wait(2s), std::optional<int>(255));

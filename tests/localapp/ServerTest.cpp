@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,8 @@ TEST_F(ServerTest, DemoPagesCarryTheirElements) {
   const auto text = client().Get("/demo/plain.txt");
   ASSERT_TRUE(text);
   EXPECT_EQ(text->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+  // Taller than any window the end-to-end tests use, whatever the fonts.
+  EXPECT_GE(std::count(text->body.begin(), text->body.end(), '\n'), 200);
 }
 
 TEST_F(ServerTest, ImportPageListsFilesNewestFirstAsText) {
