@@ -23,6 +23,8 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=("${windows_packages[@]}")
   # The end-to-end tests: a virtual display, a light window manager, X11 input.
   packages+=(xvfb icewm x11-utils libx11-dev libxtst-dev xauth)
+  # A network of their own for the tests that use port 1200 (ip brings up loopback).
+  packages+=(iproute2)
   # The sanitizer build and the fuzz targets: clang with its sanitizer and
   # libFuzzer runtimes; llvm brings llvm-symbolizer for readable reports.
   packages+=(clang libclang-rt-14-dev llvm)

@@ -26,6 +26,19 @@ if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --prefix "$prefix" --timeout "$limit" -- "$@"
 fi
 
+# The launcher under test talks to 127.0.0.1:1200: in a network namespace of
+# this run's own (root, or where user namespaces are allowed), another test run
+# on the machine cannot take that port or answer on it.
+if [[ -z "${OSTREL_PRIVATE_NETWORK:-}" ]]; then
+  namespace=(unshare --net)
+  [[ $(id -u) -ne 0 ]] && namespace+=(--map-current-user)
+  if "${namespace[@]}" true 2>/dev/null; then
+    export OSTREL_PRIVATE_NETWORK=1
+    exec "${namespace[@]}" bash -c 'ip link set lo up && exec "$@"' bash \
+      "$0" --prefix "$prefix" --timeout "$limit" -- "$@"
+  fi
+fi
+
 mkdir -p "$(dirname "$prefix")"
 prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all

@@ -1,0 +1,19 @@
+// The end-to-end tests' entry: a network of their own first, then the tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "harness/PrivateNetwork.h"
+
+int main(int argc, char** argv) {
+  // Before GoogleTest or anything else can start a thread.
+  if (const std::string error = ostrel::e2e::EnterPrivateNetwork(); !error.empty()) {
+    std::fprintf(stderr,
+                 "note: no private network (%s); port 1200 is shared with the machine, so "
+                 "no other test run may use it meanwhile\n",
+                 error.c_str());
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
