@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "OstrelConstants.h"
+#include "browser/AddressForm.h"
 #include "browser/BStr.h"
 #include "browser/Mshtml.h"
 #include "os/Drop.h"
 #include "os/FileCopy.h"
+#include "os/FileName.h"
 #include "os/Ole.h"
 #include "os/Shell.h"
 #include "os/Sleep.h"
-#include "policy/FileNamePart.h"
 #include "policy/NavigationPolicy.h"
 #include "resources/Resources.h"
 
@@ -164,8 +165,8 @@ void TForm1::Timer1Timer(TObject*) {
 void TForm1::CppWebBrowser1BeforeNavigate2(TObject*, IDispatch*, const OleVariant& URL,
                                            const OleVariant&, const OleVariant&, const OleVariant&,
                                            const OleVariant&, bool&) {
-  const std::string text = policy::AddressToText(URL);
-  const policy::Decision decision = policy::Decide(text, policy::kNativeSeparator);
+  const std::string text = browser::AddressToText(URL);
+  const policy::Decision decision = policy::Decide(text, os::kPathSeparator);
   if (decision.errorPage) {
     Timer1->SetEnabled(true);
     CppWebBrowser1->Hide();
@@ -193,7 +194,7 @@ void TForm1::WMDropFiles(TWMDropFiles& Message) {
     std::vector<char> path(static_cast<std::size_t>(length) + 1, '\0');
     os::DragQueryFileA(Message.Drop, i, path.data(), length + 1);
     const std::string destination =
-        std::string(ostrel::kDropFolder) + std::string(policy::ExtractFileName(path.data()));
+        std::string(ostrel::kDropFolder) + std::string(os::ExtractFileName(path.data()));
     os::CopyFileA(path.data(), destination.c_str(), TRUE);
   }
   os::DragFinish(Message.Drop);

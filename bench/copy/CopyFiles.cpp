@@ -6,7 +6,7 @@
 #include <string>
 
 #include "os/FileCopy.h"
-#include "policy/FileNamePart.h"
+#include "os/FileName.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   if (folder.back() != '/') folder += '/';
   int failed = 0;
   for (int i = 2; i < argc; ++i) {
-    const std::string destination = folder + std::string(policy::ExtractFileName(argv[i]));
+    const std::string destination = folder + std::string(os::ExtractFileName(argv[i]));
     if (os::CopyFileA(argv[i], destination.c_str(), TRUE) == FALSE) {
       std::fprintf(stderr, "%s: %s\n", argv[i], std::strerror(os::GetLastCopyError()));
       ++failed;

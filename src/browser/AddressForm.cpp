@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "browser/Variant.h"
+#include "os/AnsiText.h"
 #include "text/Unicode.h"
 
 namespace browser {
@@ -93,6 +95,11 @@ std::u16string AddressFromEngine(std::string_view uri) {
     ++i;
   }
   return out;
+}
+
+std::string AddressToText(const OleVariant& url) {
+  if (url.IsEmpty()) return {};
+  return os::WideToAnsi(url.Text());
 }
 
 }  // namespace browser

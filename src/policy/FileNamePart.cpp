@@ -1,7 +1,5 @@
 #include "policy/FileNamePart.h"
 
-#include "os/AnsiText.h"
-
 namespace policy {
 
 std::string_view NamePart(std::string_view path, std::string_view separators,
@@ -24,15 +22,6 @@ std::string_view NamePart(std::string_view path, std::string_view separators,
     return path.substr(at + 1);
   }
   return path;
-}
-
-std::string_view ExtractFileName(std::string_view path) {
-#ifdef _WIN32
-  constexpr std::string_view kSeparators = "\\:";
-#else
-  constexpr std::string_view kSeparators = "/";
-#endif
-  return NamePart(path, kSeparators, [](unsigned char byte) { return os::IsDBCSLeadByte(byte); });
 }
 
 }  // namespace policy

@@ -15,8 +15,4 @@ namespace policy {
 std::string_view NamePart(std::string_view path, std::string_view separators,
                           const std::function<bool(unsigned char)>& isLeadByte);
 
-// The same with the platform's separators ("\" and ":" on Windows, "/" elsewhere)
-// and the system's lead-byte table.
-std::string_view ExtractFileName(std::string_view path);
-
 }  // namespace policy

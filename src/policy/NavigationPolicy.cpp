@@ -1,8 +1,6 @@
 #include "policy/NavigationPolicy.h"
 
 #include "OstrelConstants.h"
-#include "browser/Variant.h"
-#include "os/AnsiText.h"
 
 namespace policy {
 
@@ -24,11 +22,6 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
   }
   out.append(text.substr(start));
   return out;
-}
-
-std::string AddressToText(const OleVariant& url) {
-  if (url.IsEmpty()) return {};
-  return os::WideToAnsi(url.Text());
 }
 
 std::string LocalPathFromLink(std::string_view text, char separator) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-class OleVariant;
-
 namespace policy {
 
 // 1-based position of the first occurrence of `needle` in `text`, byte by byte
@@ -18,9 +16,6 @@ std::size_t Pos(std::string_view needle, std::string_view text);
 // Replaces the occurrences of `from`, scanning left to right, non-overlapping,
 // never scanning again what was inserted.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
-
-// The address of a navigation as single-byte text; empty for an empty variant.
-std::string AddressToText(const OleVariant& url);
 
 // What a local-file link names: the text from its 24th character on (wherever
 // the prefix was found), every "/" turned into `separator`, then every "%20"
@@ -36,12 +31,5 @@ struct Decision {
   std::string callText;   // the text as the local-file test left it
 };
 Decision Decide(std::string_view text, char separator);
-
-// The platform's path separator, which local-file links are rewritten to.
-#ifdef _WIN32
-inline constexpr char kNativeSeparator = '\\';
-#else
-inline constexpr char kNativeSeparator = '/';
-#endif
 
 }  // namespace policy

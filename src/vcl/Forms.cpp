@@ -134,7 +134,9 @@ void TApplication::Initialize() {
     if (Application != nullptr) Application->PostMessage(msg);
   });
   vcl::backend::Initialize();
-  Icon = vcl::MainIconResource();
+  // The main icon of the program, as the class library takes it from the
+  // executable's resources.
+  Icon = ostrel::resources::ApplicationIcon();
 }
 
 void TApplication::AdoptMainForm(TForm* form) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "os/WinTypes.h"
+#include "resources/Resources.h"
 #include "vcl/Controls.h"
 #include "vcl/Messages.h"
 #include "vcl/SysUtils.h"
@@ -26,11 +27,9 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
-// Raw image bytes that a form description carries (icons, pictures).
-struct TResourceBytes {
-  const unsigned char* data = nullptr;
-  std::size_t size = 0;
-};
+// Raw image bytes that a form description carries (icons, pictures): the
+// program's embedded resources.
+using TResourceBytes = ostrel::resources::Bytes;
 
 class TForm : public TComponent {
  public:
@@ -129,8 +128,6 @@ class TApplication : public TComponent {
 extern TApplication* Application;
 
 namespace vcl {
-// The program's main icon, which the program itself provides.
-TResourceBytes MainIconResource();
 // Calls `handler`, reporting what leaves it through the standard error report,
 // as the class library does for every event it raises.
 void RaiseEvent(const std::function<void()>& handler);

@@ -13,6 +13,7 @@
 #include "FuzzCheck.h"
 #include "browser/AddressForm.h"
 #include "browser/Variant.h"
+#include "os/FileName.h"
 #include "policy/NavigationPolicy.h"
 
 namespace {
@@ -69,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The handlers pass the texts on as C strings: a NUL that no byte of the
   // address put there would cut them short. "%00" must stay an escape.
-  const std::string text = policy::AddressToText(OleVariant(address));
+  const std::string text = browser::AddressToText(OleVariant(address));
   FUZZ_CHECK(CountNuls(address) == CountNuls(uri));
   FUZZ_CHECK(CountNuls(text) == CountNuls(uri));
-  const policy::Decision decision = policy::Decide(text, policy::kNativeSeparator);
+  const policy::Decision decision = policy::Decide(text, os::kPathSeparator);
   FUZZ_CHECK(CountNuls(decision.localPath) <= CountNuls(uri));
   FUZZ_CHECK(CountNuls(decision.callText) <= CountNuls(uri));
   return 0;

@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "browser/AddressForm.h"
 #include "browser/Variant.h"
-#include "policy/NavigationPolicy.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ std::string AsciiOf(std::u16string_view text) {
 
 std::string InLocale(locale_t locale, const OleVariant& url) {
   const locale_t previous = uselocale(locale);
-  std::string text = policy::AddressToText(url);
+  std::string text = browser::AddressToText(url);
   uselocale(previous);
   return text;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "os/FileName.h"
 #include "policy/FileNamePart.h"
 
 namespace {
@@ -54,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckNamePart(path, separators, ShiftJisLeadByte);
   }
   // The platform's own rule: Linux's separator, and a UTF-8 or single-byte locale.
-  FUZZ_CHECK(policy::ExtractFileName(path) == policy::NamePart(path, "/", NoLeadBytes));
+  FUZZ_CHECK(os::ExtractFileName(path) == policy::NamePart(path, "/", NoLeadBytes));
   return 0;
 }

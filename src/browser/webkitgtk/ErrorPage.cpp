@@ -26,7 +26,7 @@ std::string ErrorPageAddress(const std::string& failedUri) {
 
 std::string ErrorPageHtml() {
   static const std::string html = [] {
-    const TResourceBytes logo = ostrel::resources::LogoPicture();
+    const ostrel::resources::Bytes logo = ostrel::resources::LogoPicture();
     gchar* base64 = g_base64_encode(logo.data, logo.size);
     std::string page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Ostrel</title>"

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "browser/Variant.h"
+
 namespace {
 
 TEST(AddressForm, DecodesEscapedUtf8CharactersOnly) {
@@ -26,6 +30,13 @@ TEST(AddressForm, DecodesEscapedUtf8CharactersOnly) {
       {"x\xffy", u"x\ufffdy"},      // raw invalid byte
   };
   for (const auto& c : cases) EXPECT_EQ(browser::AddressFromEngine(c.engine), c.shown) << c.engine;
+}
+
+TEST(AddressForm, AddressToTextHandlesEmptyByValueByReferenceAndMissingCharacters) {
+  EXPECT_EQ(browser::AddressToText(OleVariant()), "");
+  EXPECT_EQ(browser::AddressToText(OleVariant(u"http://a/\u00e4")), "http://a/\xe4");
+  const std::u16string held = u"x\u4e2dy";  // not in the single-byte text
+  EXPECT_EQ(browser::AddressToText(OleVariant::ByRef(&held)), "x?y");
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include "CoreFixture.h"
 #include "OstrelConstants.h"
+#include "os/FileName.h"
 #include "os/InstanceGuard.h"
-#include "policy/NavigationPolicy.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const std::u16string kImportAddress(ostrel::kImportAddress.begin(), ostrel::kImp
 
 // The tables write paths with "/"; the program sees the platform's separator.
 std::string Native(std::string path) {
-  std::replace(path.begin(), path.end(), '/', policy::kNativeSeparator);
+  std::replace(path.begin(), path.end(), '/', os::kPathSeparator);
   return path;
 }
 

@@ -2,13 +2,13 @@
 #include <algorithm>
 
 #include "CoreFixture.h"
-#include "policy/NavigationPolicy.h"
+#include "os/FileName.h"
 
 namespace {
 
 // The text a local-file link opens, with the platform's separator for each "/".
 std::string Native(std::string text) {
-  std::replace(text.begin(), text.end(), '/', policy::kNativeSeparator);
+  std::replace(text.begin(), text.end(), '/', os::kPathSeparator);
   return text;
 }
 

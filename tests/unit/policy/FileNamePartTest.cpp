@@ -6,9 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "os/fake/FakeOs.h"
-#include "policy/NavigationPolicy.h"
-
 namespace {
 
 using namespace std::string_literals;
@@ -98,27 +95,6 @@ TEST(FileNamePartTest, NulNeverMatchesEvenWhenListedAsASeparator) {
           {"\0"s, "\0"s},
       },
       withNulSeparator, NoLeadBytes);
-}
-
-TEST(FileNamePartTest, ExtractFileNameUsesThePlatformSeparatorsAndLeadByteTable) {
-  os::fake::Reset();
-  const std::string sep(1, policy::kNativeSeparator);
-  EXPECT_EQ(policy::ExtractFileName(sep + "dir" + sep + "name.txt"), "name.txt");
-  EXPECT_EQ(policy::ExtractFileName(sep + "dir" + sep), "");
-  EXPECT_EQ(policy::ExtractFileName("name.txt"), "name.txt");
-#ifdef _WIN32
-  EXPECT_EQ(policy::ExtractFileName("C:name.txt"), "name.txt");
-  EXPECT_EQ(policy::ExtractFileName("C:\\dir/name.txt"), "dir/name.txt");
-#else
-  EXPECT_EQ(policy::ExtractFileName("/dir/C:back\\slash"), "C:back\\slash");
-#endif
-
-  // With the separator byte as a second byte in the system's text, it is no
-  // separator there.
-  os::fake::State().leadBytes = {0x95};
-  EXPECT_EQ(policy::ExtractFileName(sep + "dir" + sep + "\x95" + sep + "x"), "\x95" + sep + "x");
-  EXPECT_EQ(policy::ExtractFileName(sep + "dir" + sep + "\x95\x95" + sep + "x"), "x");
-  os::fake::Reset();
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-// The navigation policy's text work, on the fake single-byte text (Latin-1,
-// "?" for everything else).
+// The navigation policy's text work: which test an address meets, and what a
+// local-file link becomes.
 #include "policy/NavigationPolicy.h"
 
 #include <gtest/gtest.h>
-
-#include "browser/Variant.h"
 
 namespace {
 
@@ -74,13 +72,6 @@ TEST(PolicyText, ReplaceAllNeverRescansWhatItInserted) {
   EXPECT_EQ(policy::ReplaceAll("a//b", "/", "//"), "a////b");
   EXPECT_EQ(policy::ReplaceAll("%20%20", "%20", " "), "  ");
   EXPECT_EQ(policy::ReplaceAll("aaa", "aa", "b"), "ba");
-}
-
-TEST(PolicyText, AddressToTextHandlesEmptyByValueByReferenceAndMissingCharacters) {
-  EXPECT_EQ(policy::AddressToText(OleVariant()), "");
-  EXPECT_EQ(policy::AddressToText(OleVariant(u"http://a/\u00e4")), "http://a/\xe4");
-  const std::u16string held = u"x\u4e2dy";  // not in the single-byte text
-  EXPECT_EQ(policy::AddressToText(OleVariant::ByRef(&held)), "x?y");
 }
 
 TEST(PolicyText, LinuxSeparatorLeavesSlashes) {

@@ -4,6 +4,7 @@
 
 #include "os/AnsiText.h"
 #include "os/WinTypes.h"
+#include "os/FileName.h"
 #include "policy/FileNamePart.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST(AnsiTextTest, NamePartSplitsAtBackslashAndDriveColon) {
       {"plan.doc", "plan.doc"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(policy::ExtractFileName(c.path), c.name) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(os::ExtractFileName(c.path), c.name) << c.path;
 }
 
 TEST(AnsiTextTest, NamePartKeepsADoubleByteCharacterEndingInABackslash) {
