@@ -116,6 +116,43 @@ std::string renderClosePage() {
                   "Close window</button>\n");
 }
 
+std::string renderDragPage() {
+  // What a hostile page can do: offer any address for dragging, a local file
+  // included. "?uri=" picks the address. The box fills the lower two thirds of
+  // the window whatever the fonts. The drag's start and end are reported
+  // like showings ("shown /demo/drag/dragend-<effect>"), so a test knows that
+  // the drag took place and how it ended.
+  static constexpr std::string_view kScript = R"js(<script>
+(function () {
+  var uri = new URLSearchParams(location.search).get('uri') || 'file:///etc/hostname';
+  var element = document.getElementById('drag-file');
+  var report = function (what) {
+    fetch('/beacon/shown?path=' + encodeURIComponent('/demo/drag/' + what), {cache: 'no-store'})
+      .catch(function () {});
+  };
+  document.getElementById('drag-uri').textContent = uri;
+  element.addEventListener('dragstart', function (event) {
+    event.dataTransfer.setData('text/uri-list', uri);
+    event.dataTransfer.setData('text/plain', uri);
+    event.dataTransfer.effectAllowed = 'copy';
+    report('dragstart');
+  });
+  element.addEventListener('dragend', function (event) {
+    report('dragend-' + event.dataTransfer.dropEffect);
+  });
+})();
+</script>
+)js";
+  return demoPage("Page drag",
+                  "<p>The box offers <code id=\"drag-uri\"></code> for dragging. Dropped anywhere "
+                  "in the launcher's window, it must not count as files dropped on the window."
+                  "</p>\n<div id=\"drag-file\" draggable=\"true\" style=\"position: fixed; "
+                  "left: 24px; right: 24px; bottom: 24px; height: 65vh; display: flex; "
+                  "align-items: center; justify-content: center; background: #dfe8ee; "
+                  "border-radius: 10px; cursor: grab\">Drag this box</div>\n" +
+                      std::string(kScript));
+}
+
 const std::string& plainTextDocument() {
   // Numbered lines follow the introduction so that the document is taller than
   // any window, whatever the fonts of the machine: it shows a scroll bar.

@@ -21,6 +21,7 @@ std::string renderFormPage(const std::optional<FormRecord>& received);
 std::string renderTallPage();
 std::string renderDeadLinkPage(int deadPort);
 std::string renderClosePage();
+std::string renderDragPage();
 // Lines after the plain-text document's introduction.
 inline constexpr int kPlainTextNumberedLines = 200;
 const std::string& plainTextDocument();

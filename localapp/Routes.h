@@ -18,6 +18,7 @@ inline constexpr std::string_view kFormDemo = "/demo/form";
 inline constexpr std::string_view kTallDemo = "/demo/tall";
 inline constexpr std::string_view kDeadLinkDemo = "/demo/dead-link";
 inline constexpr std::string_view kCloseDemo = "/demo/close";
+inline constexpr std::string_view kDragDemo = "/demo/drag";
 inline constexpr std::string_view kPlainTextDemo = "/demo/plain.txt";
 inline constexpr std::string_view kFirstPaintBeacon = "/beacon/first-paint";
 inline constexpr std::string_view kBeaconsApi = "/api/beacons";

@@ -199,6 +199,7 @@ void LocalAppServer::addPageRoutes() {
   page(routes::kTallDemo, renderTallPage());
   page(routes::kDeadLinkDemo, renderDeadLinkPage(config_.deadPort));
   page(routes::kCloseDemo, renderClosePage());
+  page(routes::kDragDemo, renderDragPage());
   addRoute("GET", routes::kPlainTextDemo, [](const auto& /*request*/, auto& response) {
     response.set_content(plainTextDocument(), kPlainText);
   });

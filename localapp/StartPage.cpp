@@ -31,6 +31,8 @@ constexpr std::array kDemoEntries = {
               "A link to an address where nothing answers."},
     DemoEntry{routes::kCloseDemo, "link-close", "Close the window", "A page that closes itself."},
     DemoEntry{routes::kPlainTextDemo, "link-plain-text", "Plain text", "A text/plain document."},
+    DemoEntry{routes::kDragDemo, "link-drag", "Page drag",
+              "An element that offers a local file for dragging."},
 };
 
 constexpr std::string_view kWelcomePopup =

@@ -1,6 +1,7 @@
 // Files dragged from another program and dropped on the launcher's page land in
 // the drop folder, and the launcher then shows the local application's import
-// page, which lists them.
+// page, which lists them. Drags that name no file of this machine, and drags
+// that the page itself starts, are no drops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "OstrelConstants.h"
@@ -64,17 +67,36 @@ bool StrictlyInside(const fs::path& path, const fs::path& folder) {
   return !relative.empty() && *relative.begin() != "." && *relative.begin() != "..";
 }
 
-// How often a browser has shown the import page so far: the stand-in's pages
-// report each showing.
-int ImportPageShowings() {
+// `path` with every byte but the unreserved ones and "/" percent-encoded, as
+// an address carries it.
+std::string PercentEncoded(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || std::string_view("-._~/").find(c) != std::string_view::npos) {
+      encoded += c;
+    } else {
+      encoded += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return encoded;
+}
+
+// How often a browser has shown the page at `path` so far: the stand-in's
+// pages report each showing.
+int Showings(const std::string& path) {
   const HttpResponse response = httpGet(Session::launcherPort(), "/api/beacons");
-  const std::string key = "\"shown " + std::string(kImportPath) + "\":[";
+  const std::string key = "\"shown " + path + "\":[";
   const auto start = response.body.find(key);
   if (start == std::string::npos) return 0;
   const auto end = response.body.find(']', start);
   const std::string times = response.body.substr(start + key.size(), end - start - key.size());
   return times.empty() ? 0 : static_cast<int>(std::count(times.begin(), times.end(), ',')) + 1;
 }
+
+int ImportPageShowings() { return Showings(std::string(kImportPath)); }
 
 bool StartPageShown() {
   return httpGet(Session::launcherPort(), "/api/beacons").body.find("\"first-paint\":[") !=
@@ -111,21 +133,32 @@ class DropTest : public LauncherTest {
   }
 
   // The stand-in serving the drop folder, and the launcher with its start page
-  // painted. Returns the launcher's page area.
-  Rect StartLauncher() {
-    app_ = session().startLocalApp({"--drop-folder", DropFolder().string()});
+  // painted (or, with `startPage`, that page shown instead). Returns the
+  // launcher's page area.
+  Rect StartLauncher(const std::string& startPage = {}) {
+    std::vector<std::string> appArgs{"--drop-folder", DropFolder().string()};
+    if (!startPage.empty()) appArgs.insert(appArgs.end(), {"--start-redirect", startPage});
+    app_ = session().startLocalApp(appArgs);
     launcher_ = session().startLauncher({{"LANG", "C.UTF-8"}});
     const auto window = x().waitForWindow(Session::launcherTitle(), kWindowTimeout);
     EXPECT_TRUE(window.has_value()) << session().logText(launcher_);
     if (!window) return {};
-    EXPECT_TRUE(waitUntil(StartPageShown, kPageTimeout)) << session().logText(launcher_);
+    const std::string shownPath = startPage.substr(0, startPage.find('?'));
+    EXPECT_TRUE(
+        waitUntil([&] { return startPage.empty() ? StartPageShown() : Showings(shownPath) > 0; },
+                  kPageTimeout))
+        << session().logText(launcher_);
     return x().geometry(*window).value_or(Rect{});
   }
 
   // A program offering `files` for dragging, in a small window over the launcher.
   Rect StartDragSource(const std::vector<fs::path>& files) {
+    return StartDragSource(std::vector<std::string>(files.begin(), files.end()));
+  }
+  // The same with its arguments as they are ("--uris" and addresses).
+  Rect StartDragSource(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{OSTREL_DRAGSOURCE_PATH};
-    argv.insert(argv.end(), files.begin(), files.end());
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     dragSource_ = session().start(argv, {}, true);
     const auto window = x().waitForWindow(kDragSourceTitle, kWindowTimeout);
     EXPECT_TRUE(window.has_value()) << session().logText(dragSource_);
@@ -219,6 +252,9 @@ TEST_F(DropTest, DroppedFilesAreCopiedWholeAndTheImportPageListsThem) {
   EXPECT_EQ(ReadFile(DropFolder() / "name with spaces.txt"), "spaces\n");
   EXPECT_EQ(ReadFile(DropFolder() / "Grüße, 表 & ünïcødé.txt"), "non-ASCII\n");
   EXPECT_EQ(ReadFile(DropFolder() / "already there.txt"), "the first one stays");
+  const std::vector<std::string> report = DragReport();
+  EXPECT_NE(std::find(report.begin(), report.end(), "drop-accepted"), report.end())
+      << "the drag source was not told the drop succeeded: " << ::testing::PrintToString(report);
 
   EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showingsBefore + 1; }, kPageTimeout))
       << "the launcher did not show the import page";
@@ -252,6 +288,70 @@ TEST_F(DropTest, AMoveIsRefusedSoTheDragSourceNeverDeletesItsFiles) {
       << "the drag source was told to delete its files";
   EXPECT_TRUE(fs::is_empty(DropFolder())) << ::testing::PrintToString(Listing(DropFolder()));
   EXPECT_EQ(ImportPageShowings(), showingsBefore) << "a refused drop is no drop";
+}
+
+TEST_F(DropTest, ADragThatNamesNoFileOfThisMachineIsRefusedAndKeepsThePage) {
+  // A file that exists here, named as a file of another host: it is not this
+  // machine's file, whatever its path.
+  const std::string remote =
+      "file://otherhost" + PercentEncoded(Source("remote.txt", "not from here").string());
+  const std::vector<std::pair<std::string, std::vector<std::string>>> drags{
+      {"an empty list", {"--uris"}},
+      {"a link dragged from a browser", {"--uris", "https://example.org/page.html"}},
+      {"a file of another host", {"--uris", remote}},
+  };
+
+  const Rect page = StartLauncher();
+  ASSERT_FALSE(page.empty());
+  const int showingsBefore = ImportPageShowings();
+  for (const auto& [what, arguments] : drags) {
+    SCOPED_TRACE(what);
+    const Rect source = StartDragSource(arguments);
+    ASSERT_FALSE(source.empty());
+
+    DragAndDrop(source.centre(), OnThePage(page));
+
+    const std::vector<std::string> report = DragReport();
+    const bool refused = std::find(report.begin(), report.end(), "drop-refused") != report.end();
+    EXPECT_TRUE(refused) << "the drop was not refused: " << ::testing::PrintToString(report);
+    // Nothing was posted: no copy, and the import page does not open.
+    EXPECT_FALSE(waitUntil(
+        [&] { return !fs::is_empty(DropFolder()) || ImportPageShowings() != showingsBefore; }, 2s))
+        << "counted as a drop: " << ::testing::PrintToString(Listing(DropFolder()));
+    // The next drag source has the same title: this one's window goes first.
+    dragSource_ = Process();
+    ASSERT_TRUE(waitUntil([&] { return x().countWindows(kDragSourceTitle) == 0; }, kPageTimeout));
+  }
+}
+
+TEST_F(DropTest, ADragThatThePageStartsIsNoDropWhateverFileItNames) {
+  // A page offers a private file of the user for dragging; released anywhere
+  // over the window, the drag must not copy it into the drop folder, which
+  // every user of the machine can list.
+  const fs::path secret = sources_ / "private" / "secret.txt";
+  fs::create_directories(secret.parent_path());
+  WriteFile(secret, "for the owner only");
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string uri = "file://" + PercentEncoded(secret.string());
+  const std::string dragPage = "/demo/drag";
+
+  const Rect page = StartLauncher(dragPage + "?uri=" + PercentEncoded(uri));
+  ASSERT_FALSE(page.empty());
+  const int showingsBefore = ImportPageShowings();
+  const Point from = OnThePage(page);
+
+  DragAndDrop(from, {page.x + page.width / 4, from.y});
+
+  EXPECT_TRUE(waitUntil([&] { return Showings(dragPage + "/dragstart") == 1; }, kDropTimeout))
+      << "the page's drag never started";
+  EXPECT_TRUE(waitUntil([&] { return Showings(dragPage + "/dragend-none") == 1; }, kDropTimeout))
+      << "the page's drag did not end refused: "
+      << httpGet(Session::launcherPort(), "/api/beacons").body;
+  // No copy, and the page stays: the import page does not open.
+  EXPECT_FALSE(waitUntil(
+      [&] { return !fs::is_empty(DropFolder()) || ImportPageShowings() != showingsBefore; }, 2s))
+      << "counted as a drop: " << ::testing::PrintToString(Listing(DropFolder()));
+  EXPECT_EQ(Showings(dragPage), 1);
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ TEST_F(ServerTest, DemoPagesCarryTheirElements) {
       {"/demo/tall", "id=\"huge-content\""},
       {"/demo/dead-link", "href=\"http://127.0.0.1:" + std::to_string(kDeadPort) + "/\""},
       {"/demo/close", "id=\"close-window\""},
+      {"/demo/drag", "id=\"drag-file\" draggable=\"true\""},
   };
   for (const auto& each : cases) {
     EXPECT_NE(getBody(each.path).find(each.marker), std::string::npos) << each.path;

@@ -2,12 +2,16 @@
 // a desktop file manager does: as a "text/uri-list" of file:// addresses. The
 // whole window is the drag handle, so a test can start a drag anywhere in it.
 //
-//   ostrel-test-dragsource FILE...   (window title "Ostrel test drag source")
+//   ostrel-test-dragsource FILE...          (window title "Ostrel test drag source")
+//   ostrel-test-dragsource --uris [URI...]  offers these addresses as they are,
+//                                           none at all included
 //
 // Like a file manager it offers to copy, move or link; Shift asks for a move.
 // Prints "drag-begin", "drag-data-get", "drag-data-delete" (where a file manager
-// would now delete the originals), then "drag-end" or "drag-failed <reason>" on
-// standard output, so a test can tell how far a drag got and what it asked for.
+// would now delete the originals), "drag-failed <reason>" when the drag ended
+// without a drop, then "drop-accepted" or "drop-refused" (what the drop target
+// answered, as far as the protocol tells) and "drag-end" on standard output, so
+// a test can tell how far a drag got and what it asked for.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -31,7 +35,10 @@ void OnDragDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, g
 
 void OnDragDataDelete(GtkWidget*, GdkDragContext*, gpointer) { Report("drag-data-delete"); }
 
-void OnDragEnd(GtkWidget*, GdkDragContext*, gpointer) { Report("drag-end"); }
+void OnDragEnd(GtkWidget*, GdkDragContext* context, gpointer) {
+  Report(gdk_drag_drop_succeeded(context) != FALSE ? "drop-accepted" : "drop-refused");
+  Report("drag-end");
+}
 
 gboolean OnDragFailed(GtkWidget*, GdkDragContext*, GtkDragResult result, gpointer) {
   const std::string line = "drag-failed " + std::to_string(static_cast<int>(result));
@@ -44,7 +51,12 @@ gboolean OnDragFailed(GtkWidget*, GdkDragContext*, GtkDragResult result, gpointe
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   std::vector<gchar*> uris;  // ends in nullptr, as GTK wants the list
-  for (int i = 1; i < argc; ++i) {
+  const bool asGiven = argc > 1 && std::string(argv[1]) == "--uris";
+  for (int i = asGiven ? 2 : 1; i < argc; ++i) {
+    if (asGiven) {
+      uris.push_back(g_strdup(argv[i]));
+      continue;
+    }
     // Relative names are taken from the working folder, as a shell user expects.
     gchar* absolute = g_canonicalize_filename(argv[i], nullptr);
     GError* error = nullptr;
@@ -57,8 +69,8 @@ int main(int argc, char** argv) {
     }
     uris.push_back(uri);
   }
-  if (uris.empty()) {
-    std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
+  if (uris.empty() && !asGiven) {
+    std::fprintf(stderr, "usage: %s FILE... | --uris [URI...]\n", argv[0]);
     return 2;
   }
   uris.push_back(nullptr);
