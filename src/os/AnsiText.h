@@ -1,5 +1,5 @@
-// The system's single-byte text: on Windows the ANSI code page, on Linux the
-// character set of the current locale.
+// The system's single-byte text: on Windows the ANSI code page; on Linux UTF-8,
+// the encoding of file names there, whatever the locale.
 #pragma once
 
 #include <string>

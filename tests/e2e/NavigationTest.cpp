@@ -123,18 +123,60 @@ TEST_F(NavigationTest, ADeadLinkStepsBackToThePageItWasOn) {
   EXPECT_TRUE(launcher.running());
 }
 
-TEST_F(NavigationTest, LocalFileLinkMinimizesAndOpensTheExactPath) {
+// The locale the launcher runs in, for local-file links to names that are not
+// ASCII: the name on disk is UTF-8 whatever the locale's character set.
+struct LocaleCase {
+  const char* name;
+  EnvOverrides env;
+  bool latin1;  // needs the Latin-1 locale made for the test
+};
+void PrintTo(const LocaleCase& locale, std::ostream* out) { *out << locale.name; }
+
+class LocalFileLinkTest : public NavigationTest, public ::testing::WithParamInterface<LocaleCase> {
+ protected:
+  void SetUp() override {
+    NavigationTest::SetUp();
+    if (IsSkipped() || !GetParam().latin1) return;
+    // Few machines have a Latin-1 locale generated; one made from the system's
+    // locale sources into a folder of the test's own costs about a second of
+    // processor time.
+    if (!findOnPath("localedef")) GTEST_SKIP() << "localedef is not installed";
+    locales_ = session().root() / "locales";
+    fs::create_directories(locales_);
+    Process made = session().start(
+        {"localedef", "-i", "de_DE", "-f", "ISO-8859-1", (locales_ / "de_DE.ISO-8859-1").string()});
+    if (made.wait(120s) != std::optional<int>(0))
+      GTEST_SKIP() << "no Latin-1 locale could be made (the locales package's sources?)";
+  }
+  EnvOverrides LauncherEnvironment() const {
+    EnvOverrides env = GetParam().env;
+    if (GetParam().latin1) env["LOCPATH"] = locales_.string();
+    return env;
+  }
+  fs::path locales_;
+};
+
+TEST_P(LocalFileLinkTest, MinimizesAndOpensTheExactPath) {
   const fs::path record = RegisterRecorder();
   const fs::path docs = session().tempDir() / "docs";
   Process app = StartAppOn("/demo/local-file", "local-file-link", {"--docs-dir", docs.string()});
-  Process launcher = session().startLauncher({{"LANG", "C.UTF-8"}});
+  Process launcher = session().startLauncher(LauncherEnvironment());
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
 
   EXPECT_TRUE(waitUntil([&] { return x().state(window).hidden; }, 20s)) << "not minimized";
   EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }, 10s)) << "nothing was opened";
+  EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 5s));
   EXPECT_EQ(ReadAll(record), (docs / "Demo Notiz \xC3\xA4.txt").string() + "\n");
+  EXPECT_TRUE(fs::exists(docs / "Demo Notiz \xC3\xA4.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocalFileLinkTest,
+    ::testing::Values(LocaleCase{"Utf8", {{"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}}, false},
+                      LocaleCase{"C", {{"LC_ALL", "C"}}, false},
+                      LocaleCase{"Latin1", {{"LC_ALL", "de_DE.ISO-8859-1"}}, true}),
+    [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NavigationTest, CallLinkReachesTheDesktopWhole) {
   const fs::path record = RegisterRecorder();

@@ -1,10 +1,12 @@
-// The end-to-end tests' entry: a network of their own first, then the tests.
+// The end-to-end tests' entry: a network and a /run/user of their own first,
+// then the tests.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "harness/PrivateNetwork.h"
+#include "harness/PrivateRunUser.h"
 
 int main(int argc, char** argv) {
   // Before GoogleTest or anything else can start a thread.
@@ -12,6 +14,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "note: no private network (%s); port 1200 is shared with the machine, so "
                  "no other test run may use it meanwhile\n",
+                 error.c_str());
+  }
+  if (const std::string error = ostrel::e2e::HideUserRuntimeFolders(); !error.empty()) {
+    std::fprintf(stderr,
+                 "note: /run/user is the machine's (%s); a launcher running in this user's "
+                 "session is seen by the tests, and tests of the runtime folder are skipped\n",
                  error.c_str());
   }
   testing::InitGoogleTest(&argc, argv);

@@ -262,7 +262,7 @@ Environment Session::environment() const {
       // wherever it would use one, instead of autolaunching a bus daemon that
       // outlives the test (where dbus-launch is installed) or reaching the
       // developer's own desktop bus. Nothing the launcher relies on needs the
-      // bus: its single-instance lock and hand-over live in the runtime folder.
+      // bus: its single-instance lock and hand-over are files of its own.
       .set("DBUS_SESSION_BUS_ADDRESS", "disabled:")
       // Settings live in memory, not in a dconf database behind the bus.
       .set("GSETTINGS_BACKEND", "memory")

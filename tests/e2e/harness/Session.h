@@ -1,7 +1,8 @@
 // One throw-away desktop for one test: a private X server, a window manager and
-// a private home, runtime, config, data and cache folder. The launcher keys its
-// single-instance lock to the runtime folder, so every session is a separate
-// "user" as far as the launcher can tell.
+// a private home, runtime, config, data and cache folder. The launcher keeps its
+// single-instance lock in /run/user/<uid> when that exists, else in the home;
+// the test process has an empty /run/user of its own (Main.cpp), so every
+// session is a separate "user" as far as the launcher can tell.
 //
 // Cleanup: everything a Session starts is a Process (own process group, killed
 // with its group when the object goes), the test process adopts orphans, and

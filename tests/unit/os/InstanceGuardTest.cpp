@@ -1,15 +1,24 @@
 // The instance lock and the hand-over channel, on real files and sockets.
 #include "os/InstanceGuard.h"
 
+#include "os/posix/RuntimeFolder.h"
+
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,14 +32,11 @@ class InstanceGuardTest : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("ostrel-guard-" + std::to_string(getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "runtime");
-    fs::create_directories(root_ / "tmp");
     chmod((root_ / "runtime").c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+    os::posix::OverrideRuntimeFolder((root_ / "runtime").string());
   }
   void TearDown() override {
-    unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("TMPDIR");
+    os::posix::OverrideRuntimeFolder(std::nullopt);
     fs::remove_all(root_);
   }
   fs::path root_;
@@ -47,32 +53,6 @@ TEST_F(InstanceGuardTest, FirstTakerOwnsTheLockAndEveryLaterOneSeesItTaken) {
 
   ASSERT_NE(os::CreateMutexA(nullptr, TRUE, "Guard B"), nullptr);
   EXPECT_EQ(os::GetLastError(), ERROR_SUCCESS) << "another name is another lock";
-}
-
-TEST_F(InstanceGuardTest, WithoutAPrivateRuntimeFolderAFolderOfOurOwnIsUsed) {
-  chmod((root_ / "runtime").c_str(), 0777);  // anyone could plant the lock there
-  ASSERT_NE(os::CreateMutexA(nullptr, TRUE, "Guard C"), nullptr);
-  const fs::path own = root_ / "tmp" / ("ostrel-" + std::to_string(getuid()));
-  EXPECT_TRUE(fs::exists(own / "Guard C"));
-  EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
-}
-
-TEST_F(InstanceGuardTest, AFolderPlantedInOurPlaceIsNeverUsed) {
-  unsetenv("XDG_RUNTIME_DIR");
-  const fs::path own = root_ / "tmp" / ("ostrel-" + std::to_string(getuid()));
-  for (const bool asLink : {true, false}) {
-    fs::remove_all(own);
-    if (asLink) {
-      fs::create_directories(root_ / "elsewhere");
-      fs::create_directory_symlink(root_ / "elsewhere", own);
-    } else {
-      fs::create_directories(own);
-      chmod(own.c_str(), 0777);
-    }
-    EXPECT_EQ(os::CreateMutexA(nullptr, TRUE, "Guard D"), nullptr) << "link: " << asLink;
-    EXPECT_NE(os::GetLastError(), ERROR_ALREADY_EXISTS);
-  }
-  EXPECT_FALSE(fs::exists(root_ / "elsewhere" / "Guard D"));
 }
 
 TEST_F(InstanceGuardTest, HandOverDeliversOnlyTheRestoreRequestAndTheFrontRequest) {
@@ -102,6 +82,70 @@ TEST_F(InstanceGuardTest, HandOverDeliversOnlyTheRestoreRequestAndTheFrontReques
   EXPECT_EQ(posts[0].message, WM_SYSCOMMAND);
   EXPECT_EQ(posts[0].wParam, SC_RESTORE);
   EXPECT_EQ(fronts, 1);
+}
+
+// A running copy whose GUI thread never gets to accept (busy, stopped or hung):
+// its channel listens, with a backlog of one, and nothing ever takes a
+// connection. Starts made at once must all give up within the hand-over's
+// bound, whether they got into the backlog or found it full.
+TEST_F(InstanceGuardTest, StartsAgainstACopyThatNeverAcceptsEndWithinTheirBound) {
+  const fs::path channel = root_ / "runtime" / "StuckWindow.socket";
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, channel.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+
+  constexpr int kStarts = 20;
+  // Each start reports how it ended: 0 no window, 1 window found and both
+  // requests written, 2 a request not written, 3 over the bound.
+  std::map<pid_t, int> starts;
+  for (int i = 0; i < kStarts; ++i) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const auto began = std::chrono::steady_clock::now();
+      int outcome = 0;
+      if (HWND running = os::FindWindowA("StuckWindow", "Ostrel")) {
+        const bool posted = os::PostMessageA(running, WM_SYSCOMMAND, SC_RESTORE, 0) != FALSE;
+        const bool front = os::SetForegroundWindow(running) != FALSE;
+        outcome = posted && front ? 1 : 2;
+      }
+      if (std::chrono::steady_clock::now() - began > std::chrono::seconds(2)) outcome = 3;
+      _exit(outcome);
+    }
+    starts[pid] = -1;
+  }
+
+  // Bounded here as well, so that starts which hang fail the test instead of
+  // hanging it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  std::size_t ended = 0;
+  while (ended < starts.size() && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, WNOHANG);
+    if (pid > 0) {
+      starts[pid] = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+      ++ended;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  int found = 0;
+  for (auto& [pid, outcome] : starts) {
+    if (outcome < 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    EXPECT_TRUE(outcome == 0 || outcome == 1)
+        << "start " << pid << ": "
+        << (outcome < 0 ? std::string("still waiting") : std::to_string(outcome));
+    if (outcome == 1) ++found;
+  }
+  EXPECT_LT(found, kStarts) << "the backlog cannot have taken every start";
+  close(listener);
 }
 
 }  // namespace

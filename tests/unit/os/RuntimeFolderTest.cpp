@@ -1,0 +1,207 @@
+// Where the instance lock lives: the user's runtime folder when it is a sound
+// one, otherwise a folder in the home that no one else can have made.
+#include "os/posix/RuntimeFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A user id that is not ours, for folders only root can give away.
+constexpr uid_t kOtherUser = 65534;
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat info {};
+  lstat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+class RuntimeFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("ostrel-folder-" + std::to_string(getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(runtime());
+    fs::create_directories(home());
+    chmod(runtime().c_str(), 0700);
+    chmod(home().c_str(), 0755);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path runtime() const { return root_ / "run-user"; }
+  fs::path home() const { return root_ / "home"; }
+  fs::path fallback() const { return home() / ".cache" / "ostrel"; }
+  os::posix::FolderChoice Choose() const {
+    return os::posix::ChooseRuntimeFolder(getuid(), runtime().string(), home().string());
+  }
+
+  fs::path root_;
+};
+
+TEST_F(RuntimeFolderTest, TheUsersRuntimeFolderWhenItIsSound) {
+  const auto choice = Choose();
+  EXPECT_EQ(choice.folder, std::optional<std::string>(runtime().string()));
+  EXPECT_FALSE(fs::exists(home() / ".cache")) << "nothing is made in the home meanwhile";
+}
+
+// Every runtime folder that is not this user's alone leads to the home, and
+// the same home folder each time.
+TEST_F(RuntimeFolderTest, AnUnsoundRuntimeFolderLeadsToTheHome) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    bool needsRoot;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path& path) { fs::remove_all(path); }, false},
+      {"writable by others", [](const fs::path& path) { chmod(path.c_str(), 0777); }, false},
+      {"writable by its group", [](const fs::path& path) { chmod(path.c_str(), 0770); }, false},
+      {"a link to a private folder",
+       [this](const fs::path& path) {
+         fs::remove_all(path);
+         fs::create_directories(root_ / "elsewhere");
+         chmod((root_ / "elsewhere").c_str(), 0700);
+         fs::create_directory_symlink(root_ / "elsewhere", path);
+       },
+       false},
+      {"a file",
+       [](const fs::path& path) {
+         fs::remove_all(path);
+         std::ofstream(path.string()).put('x');
+       },
+       false},
+      {"another user's", [](const fs::path& path) { chown(path.c_str(), kOtherUser, kOtherUser); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) {
+      std::cout << "[ skipped  ] " << c.name << ": only root can give a folder away\n";
+      continue;
+    }
+    fs::remove_all(runtime());
+    fs::remove_all(root_ / "elsewhere");
+    fs::create_directories(runtime());
+    chmod(runtime().c_str(), 0700);
+    c.make(runtime());
+    const auto choice = Choose();
+    EXPECT_EQ(choice.folder, std::optional<std::string>(fallback().string())) << choice.problem;
+    EXPECT_EQ(ModeOf(fallback()), mode_t{0700});
+    EXPECT_EQ(ModeOf(home() / ".cache"), mode_t{0700}) << "made private, as the home's cache";
+  }
+}
+
+TEST_F(RuntimeFolderTest, TheHomeFolderIsUsedOnlyWhenNoOneElseCanHaveMadeIt) {
+  fs::remove_all(runtime());
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool usable;
+    bool needsRoot;
+  };
+  const Case cases[] = {
+      {"already there, opened up by its owner",
+       [this] {
+         fs::create_directories(fallback());
+         chmod(fallback().c_str(), 0755);
+       },
+       true, false},
+      {"the cache kept elsewhere through a link",
+       [this] {
+         fs::create_directories(root_ / "disk" / "cache");
+         chmod((root_ / "disk" / "cache").c_str(), 0700);
+         fs::create_directory_symlink(root_ / "disk" / "cache", home() / ".cache");
+       },
+       true, false},
+      {"a home others may write to", [this] { chmod(home().c_str(), 0777); }, false, false},
+      {"a cache others may write to",
+       [this] {
+         fs::create_directories(home() / ".cache");
+         chmod((home() / ".cache").c_str(), 0777);
+       },
+       false, false},
+      {"a link in the folder's place",
+       [this] {
+         fs::create_directories(home() / ".cache");
+         fs::create_directories(root_ / "elsewhere");
+         chmod((root_ / "elsewhere").c_str(), 0700);
+         fs::create_directory_symlink(root_ / "elsewhere", fallback());
+       },
+       false, false},
+      {"a file in the folder's place",
+       [this] {
+         fs::create_directories(home() / ".cache");
+         std::ofstream(fallback().string()).put('x');
+       },
+       false, false},
+      {"another user's folder in its place",
+       [this] {
+         fs::create_directories(fallback());
+         chown(fallback().c_str(), kOtherUser, kOtherUser);
+       },
+       false, true},
+      {"another user's home", [this] { chown(home().c_str(), kOtherUser, kOtherUser); }, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) {
+      std::cout << "[ skipped  ] " << c.name << ": only root can give a folder away\n";
+      continue;
+    }
+    fs::remove_all(home());
+    fs::remove_all(root_ / "elsewhere");
+    fs::remove_all(root_ / "disk");
+    fs::create_directories(home());
+    chmod(home().c_str(), 0755);
+    c.make();
+    const auto choice = Choose();
+    if (c.usable) {
+      EXPECT_EQ(choice.folder, std::optional<std::string>(fallback().string())) << choice.problem;
+      EXPECT_EQ(ModeOf(fallback()), mode_t{0700});
+    } else {
+      EXPECT_EQ(choice.folder, std::nullopt);
+      EXPECT_NE(choice.problem.find(root_.string()), std::string::npos)
+          << "the problem names the folder: " << choice.problem;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "elsewhere" / "ostrel"));
+  }
+}
+
+TEST_F(RuntimeFolderTest, TheHomeIsHomeWhenItIsOursElseTheAccountsHome) {
+  const char* saved = std::getenv("HOME");
+  const std::string account = [] {
+    unsetenv("HOME");
+    return os::posix::HomeFolder(getuid());
+  }();
+  EXPECT_FALSE(account.empty()) << "the account has a home in the user database";
+
+  setenv("HOME", home().c_str(), 1);
+  EXPECT_EQ(os::posix::HomeFolder(getuid()), home().string());
+  setenv("HOME", "relative/home", 1);
+  EXPECT_EQ(os::posix::HomeFolder(getuid()), account);
+  setenv("HOME", (root_ / "missing").c_str(), 1);
+  EXPECT_EQ(os::posix::HomeFolder(getuid()), account);
+  if (geteuid() == 0) {
+    chown(home().c_str(), kOtherUser, kOtherUser);
+    setenv("HOME", home().c_str(), 1);
+    EXPECT_EQ(os::posix::HomeFolder(getuid()), account) << "another user's folder is not our home";
+  }
+  if (saved != nullptr)
+    setenv("HOME", saved, 1);
+  else
+    unsetenv("HOME");
+}
+
+}  // namespace
