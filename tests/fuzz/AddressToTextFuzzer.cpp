@@ -1,6 +1,6 @@
 // Any wide text, as the browser's events carry addresses, made single-byte by
-// the system's conversion: in a UTF-8 locale (this desktop's usual case) and in
-// the plain C locale, whose character set holds ASCII only.
+// the system's conversion: the same UTF-8 in a UTF-8 locale (this desktop's usual
+// case) and in the plain C locale, whose character set holds ASCII only.
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -29,18 +29,16 @@ locale_t asciiLocale = nullptr;
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// Characters of the text: a surrogate pair is one, and so is a lone surrogate.
-std::size_t CountCharacters(std::u16string_view wide, bool& lonelySurrogate) {
-  std::size_t count = 0;
-  lonelySurrogate = false;
-  for (std::size_t i = 0; i < wide.size(); ++i, ++count) {
+// A surrogate that is not half of a pair, which is no character.
+bool HasLoneSurrogate(std::u16string_view wide) {
+  for (std::size_t i = 0; i < wide.size(); ++i) {
     if (IsHighSurrogate(wide[i]) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
       ++i;
     } else if (IsHighSurrogate(wide[i]) || IsLowSurrogate(wide[i])) {
-      lonelySurrogate = true;
+      return true;
     }
   }
-  return count;
+  return false;
 }
 
 // The C library's own UTF-16 to UTF-8 conversion, as an independent opinion;
@@ -110,25 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wide[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   }
   const OleVariant url(wide);
-  bool lonelySurrogate = false;
-  const std::size_t characters = CountCharacters(wide, lonelySurrogate);
 
+  // UTF-8 whatever the locale: file names are bytes on Linux, and a locale's
+  // character set must not turn a local file's name into another.
   const std::string utf8 = InLocale(utf8Locale, url);
+  FUZZ_CHECK(InLocale(asciiLocale, url) == utf8);
   FUZZ_CHECK(wide.empty() == utf8.empty());
   FUZZ_CHECK(AsciiOf(utf8) == AsciiOf(wide));
-  if (!lonelySurrogate) FUZZ_CHECK(Utf8ByIconv(wide) == utf8);
-
-  // One byte a character: ASCII kept in place, everything else "?".
-  const std::string ascii = InLocale(asciiLocale, url);
-  FUZZ_CHECK(ascii.size() == characters);
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < wide.size(); ++i, ++at) {
-    if (wide[i] < 0x80) {
-      FUZZ_CHECK(ascii[at] == static_cast<char>(wide[i]));
-    } else {
-      FUZZ_CHECK(ascii[at] == '?');
-      if (IsHighSurrogate(wide[i]) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) ++i;
-    }
-  }
+  if (!HasLoneSurrogate(wide)) FUZZ_CHECK(Utf8ByIconv(wide) == utf8);
   return 0;
 }
