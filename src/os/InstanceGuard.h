@@ -38,7 +38,4 @@ struct HandOverReceiver {
 };
 void PublishMainWindow(HWND mainWindow, const char* className, HandOverReceiver receiver);
 
-// PostMessageA to a window of this process ends up here; the window layer owns the queue.
-void SetLocalMessagePoster(std::function<void(const MSG&)> poster);
-
 }  // namespace os

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "os/InstanceGuard.h"
+#include "os/LocalMessages.h"
 #include "vcl/AppEvnts.h"
 #include "vcl/Backend.h"
 

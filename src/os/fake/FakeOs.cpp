@@ -7,6 +7,7 @@
 #include "os/AnsiText.h"
 #include "os/Drop.h"
 #include "os/DropList.h"
+#include "os/LocalMessages.h"
 #include "os/Ole.h"
 #include "os/Shell.h"
 #include "os/Sleep.h"
@@ -79,14 +80,12 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     State().remotePosts.push_back({window, message, wParam, lParam});
     return TRUE;
   }
-  if (!fake::localPoster) return FALSE;
   MSG msg{};
   msg.hwnd = window;
   msg.message = message;
   msg.wParam = wParam;
   msg.lParam = lParam;
-  fake::localPoster(msg);
-  return TRUE;
+  return PostLocalMessage(msg);
 }
 
 BOOL SetForegroundWindow(HWND window) {
@@ -102,6 +101,12 @@ void PublishMainWindow(HWND, const char* className, HandOverReceiver receiver) {
 
 void SetLocalMessagePoster(std::function<void(const MSG&)> poster) {
   fake::localPoster = std::move(poster);
+}
+
+BOOL PostLocalMessage(const MSG& message) {
+  if (!fake::localPoster) return FALSE;
+  fake::localPoster(message);
+  return TRUE;
 }
 
 HRESULT OleInitialize(void*) {

@@ -47,8 +47,4 @@ BOOL SetForegroundWindow(HWND window) {
 // class, and delivers what other copies post to it through its message queue.
 void PublishMainWindow(HWND, const char*, HandOverReceiver) {}
 
-// Nothing to hook: PostMessageA to a window of this process goes through the
-// system's queue like any other.
-void SetLocalMessagePoster(std::function<void(const MSG&)>) {}
-
 }  // namespace os

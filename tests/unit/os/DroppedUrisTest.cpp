@@ -1,5 +1,5 @@
 // Which addresses of a dropped list name files of this machine.
-#include "os/posix/DroppedUris.h"
+#include "os/gtk/DroppedUris.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using os::posix::LocalFilesIn;
+using os::gtk::LocalFilesIn;
 using Paths = std::vector<std::string>;
 
 constexpr const char* kHost = "desk-07.example.org";

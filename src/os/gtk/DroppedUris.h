@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace os::posix {
+namespace os::gtk {
 
 // The files on this machine that a dropped "text/uri-list" names, in the list's
 // order, as file names in the file system's own bytes. Only `file:` addresses
@@ -15,4 +15,4 @@ namespace os::posix {
 std::vector<std::string> LocalFilesIn(const std::vector<std::string>& uris,
                                       std::string_view hostName);
 
-}  // namespace os::posix
+}  // namespace os::gtk

@@ -15,8 +15,8 @@
 #include <gtk/gtk.h>
 
 #include "os/DropList.h"
-#include "os/InstanceGuard.h"
-#include "os/posix/DroppedUris.h"
+#include "os/LocalMessages.h"
+#include "os/gtk/DroppedUris.h"
 
 namespace os {
 namespace {
@@ -69,7 +69,7 @@ std::vector<std::string> ReceivedUris(GtkSelectionData* data) {
 
 void OnDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data,
                     guint, guint time, gpointer) {
-  std::vector<std::string> files = posix::LocalFilesIn(ReceivedUris(data), g_get_host_name());
+  std::vector<std::string> files = gtk::LocalFilesIn(ReceivedUris(data), g_get_host_name());
   if (files.empty()) {
     gtk_drag_finish(context, FALSE, FALSE, time);
     return;
@@ -77,8 +77,11 @@ void OnDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkS
   auto* drop = new DropList{std::move(files)};
   // Queued like the platform's own drop message, so that it takes the message
   // loop's course; the window's dispatch releases it with DragFinish.
-  const bool posted = PostMessageA(reinterpret_cast<HWND>(widget), WM_DROPFILES,
-                                   reinterpret_cast<WPARAM>(drop), 0) != FALSE;
+  MSG message{};
+  message.hwnd = reinterpret_cast<HWND>(widget);
+  message.message = WM_DROPFILES;
+  message.wParam = reinterpret_cast<WPARAM>(drop);
+  const bool posted = PostLocalMessage(message) != FALSE;
   if (!posted) delete drop;
   gtk_drag_finish(context, posted ? TRUE : FALSE, FALSE, time);
 }

@@ -1,8 +1,8 @@
-#include "os/posix/DroppedUris.h"
+#include "os/gtk/DroppedUris.h"
 
 #include <glib.h>
 
-namespace os::posix {
+namespace os::gtk {
 namespace {
 
 bool IsThisMachine(const gchar* host, std::string_view hostName) {
@@ -27,4 +27,4 @@ std::vector<std::string> LocalFilesIn(const std::vector<std::string>& uris,
   return files;
 }
 
-}  // namespace os::posix
+}  // namespace os::gtk

@@ -1,0 +1,121 @@
+// The running copy's end of the hand-over: a GIO socket service on the channel,
+// read on the GUI thread. Only this user's copies are heard, and of what they
+// send only a restore request and a request to come to the front.
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gio/gio.h>
+#include <gio/gunixsocketaddress.h>
+
+#include "os/InstanceGuard.h"
+#include "os/posix/HandOverChannel.h"
+#include "os/posix/RuntimeFolder.h"
+
+namespace os {
+namespace {
+
+using posix::ChannelPath;
+using posix::kForeground;
+using posix::kMagic;
+using posix::kPost;
+using posix::Record;
+
+struct Listener {
+  HandOverReceiver receiver;
+  HWND window = nullptr;
+  GSocketService* service = nullptr;
+};
+
+Listener& TheListener() {
+  static Listener listener;
+  return listener;
+}
+
+struct Connection {
+  GSocketConnection* connection;
+  Record record;
+};
+
+void ReadNext(Connection* reader);
+
+void OnRecordRead(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* reader = static_cast<Connection*>(data);
+  gsize read = 0;
+  const gboolean ok =
+      g_input_stream_read_all_finish(G_INPUT_STREAM(source), result, &read, nullptr);
+  if (!ok || read != sizeof(Record) || reader->record.magic != kMagic) {
+    g_object_unref(reader->connection);
+    delete reader;
+    return;
+  }
+  const Record& record = reader->record;
+  Listener& listener = TheListener();
+  if (record.kind == kPost && record.message == WM_SYSCOMMAND &&
+      (record.wParam & 0xFFF0) == SC_RESTORE && listener.receiver.post) {
+    MSG msg{};
+    msg.hwnd = listener.window;
+    msg.message = WM_SYSCOMMAND;
+    msg.wParam = SC_RESTORE;
+    msg.lParam = 0;
+    listener.receiver.post(msg);
+  } else if (record.kind == kForeground && listener.receiver.bringToFront) {
+    listener.receiver.bringToFront();
+  }
+  ReadNext(reader);
+}
+
+void ReadNext(Connection* reader) {
+  GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(reader->connection));
+  g_input_stream_read_all_async(in, &reader->record, sizeof reader->record, G_PRIORITY_DEFAULT,
+                                nullptr, OnRecordRead, reader);
+}
+
+gboolean OnIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer) {
+  // Only this user can reach the folder; the peer's identity is checked anyway.
+  GCredentials* credentials =
+      g_socket_get_credentials(g_socket_connection_get_socket(connection), nullptr);
+  const bool sameUser =
+      credentials != nullptr && g_credentials_get_unix_user(credentials, nullptr) == getuid();
+  if (credentials != nullptr) g_object_unref(credentials);
+  if (!sameUser) return TRUE;
+  auto* reader = new Connection{G_SOCKET_CONNECTION(g_object_ref(connection)), {}};
+  ReadNext(reader);
+  return TRUE;
+}
+
+}  // namespace
+
+void PublishMainWindow(HWND mainWindow, const char* className, HandOverReceiver receiver) {
+  Listener& listener = TheListener();
+  if (listener.service != nullptr || className == nullptr || className[0] == '\0') return;
+  const auto folder = posix::RuntimeFolder();
+  if (!folder) return;
+  const std::string path = ChannelPath(*folder, className);
+  if (path.size() >= sizeof(sockaddr_un::sun_path)) return;  // no address can name it
+  // A channel left by a copy that ended without cleaning up; this process holds
+  // the instance lock, so no live copy can own it.
+  unlink(path.c_str());
+  GSocketAddress* address = g_unix_socket_address_new(path.c_str());
+  GSocketService* service = g_socket_service_new();
+  // The folder is this user's alone; the socket's own mode is narrowed after
+  // binding (umask is process-wide, and the engine's threads run already).
+  const gboolean bound =
+      g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
+                                    G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
+  g_object_unref(address);
+  if (!bound) {
+    g_object_unref(service);
+    return;
+  }
+  chmod(path.c_str(), 0600);
+  listener.receiver = std::move(receiver);
+  listener.window = mainWindow;
+  listener.service = service;
+  g_signal_connect(service, "incoming", G_CALLBACK(OnIncoming), nullptr);
+  g_socket_service_start(service);
+}
+
+}  // namespace os
