@@ -88,7 +88,7 @@ Var LogFile
   nsExec::ExecToStack /OEM /TIMEOUT=60000 `${COMMAND}`
   Pop $0
   Pop $1
-  ${Log} `$1`
+  ${IfThen} $1 != "" ${|} ${Log} `$1` ${|}
   ${Log} `Exit code: $0`
   ${If} $0 != 0
     ${Log} `Failed: ${WHAT}`
