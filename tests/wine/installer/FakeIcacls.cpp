@@ -6,8 +6,9 @@
 //                            one a line, and then an empty line
 //   OSTREL_FAKE_ICACLS_EXIT  the exit code, 0 when unset; any other code
 //                            comes with icacls's message for a refused change
-#include <shellapi.h>
 #include <windows.h>
+// CommandLineToArgvW; it needs <windows.h> first.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
