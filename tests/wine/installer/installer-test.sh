@@ -43,16 +43,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 wine_dir=$(dirname "$here")
 setup=$1 program=$2 version=$3 e2e_tests=$4 fake_icacls=$5 work=$6
 
-rm -rf "$work"
-mkdir -p "$work/home"
 prefix=$work/prefix
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
-  timeout 30 wineserver -k 2> /dev/null || true
+  [[ -d "$prefix" ]] && { timeout 30 wineserver -k 2> /dev/null || true; }
   rm -rf "$work"
 }
+# Also what a run that was killed left behind.
+cleanup
 trap cleanup EXIT
+trap 'exit 143' TERM INT
+mkdir -p "$work/home"
 # Wine links the user's Desktop and Documents to folders of HOME: a home of the
 # test's own keeps whatever goes there out of the real one.
 export HOME=$work/home
@@ -68,8 +70,9 @@ check() {
   "$@" || fail "$what"
 }
 step() { echo "== $1 (at ${SECONDS} s)"; }
-# One Wine server and its services stay up for the whole test (wineserver -p):
-# starting them for every program would cost some 5 s each time.
+# One Wine server and its services stay up for the whole test (wineserver -p60,
+# until a minute after its last program): starting them for every program
+# would cost some 5 s each time.
 run() { timeout --kill-after=10 180 wine "$@"; }
 
 drive=$prefix/drive_c
@@ -147,7 +150,7 @@ $listed"
 
 step "a prefix of the test's own"
 "$wine_dir/make-prefix.sh" --no-drop-folder "$prefix"
-wineserver -p
+wineserver -p60
 [[ ! -e "$folder" ]] || {
   echo "the fresh prefix already has $folder" >&2
   exit 1
