@@ -29,18 +29,24 @@ add_custom_command(OUTPUT ${OSTREL_INSTALLED_PROGRAM}
   DEPENDS Ostrel
   COMMENT "Stripping Ostrel.exe for the installer"
   VERBATIM)
-add_custom_command(OUTPUT ${OSTREL_INSTALLER}
-  # -WX: a warning of makensis fails the build. -V2: warnings and errors only.
-  COMMAND ${OSTREL_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8
-          -DVERSION=${PROJECT_VERSION}
-          -DVERSION_QUAD=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0
-          -DPROGRAM=${OSTREL_INSTALLED_PROGRAM}
-          -DICON=${PROJECT_SOURCE_DIR}/assets/icon48.ico
-          -DDROP_FOLDER=${_installer_drop_folder}
-          -DWINDOW_CLASS=${_installer_window_class}
-          -DOUTFILE=${OSTREL_INSTALLER}
-          ${_installer_script}
-  DEPENDS ${_installer_script} ${OSTREL_INSTALLED_PROGRAM} ${PROJECT_SOURCE_DIR}/assets/icon48.ico
-  COMMENT "Making OstrelSetup-${PROJECT_VERSION}.exe"
-  VERBATIM)
-add_custom_target(ostrel_installer ALL DEPENDS ${OSTREL_INSTALLER})
+# Makes the installer `output` of Ostrel.exe as version `version` (three numbers).
+function(ostrel_add_installer target output version)
+  add_custom_command(OUTPUT ${output}
+    # -WX: a warning of makensis fails the build. -V2: warnings and errors only.
+    COMMAND ${OSTREL_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8
+            -DVERSION=${version}
+            -DVERSION_QUAD=${version}.0
+            -DPROGRAM=${OSTREL_INSTALLED_PROGRAM}
+            -DICON=${PROJECT_SOURCE_DIR}/assets/icon48.ico
+            -DDROP_FOLDER=${_installer_drop_folder}
+            -DWINDOW_CLASS=${_installer_window_class}
+            -DOUTFILE=${output}
+            ${_installer_script}
+    DEPENDS ${_installer_script} ${OSTREL_INSTALLED_PROGRAM} ${PROJECT_SOURCE_DIR}/assets/icon48.ico
+    COMMENT "Making ${output}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
+ostrel_add_installer(ostrel_installer ${OSTREL_INSTALLER}
+  ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH})

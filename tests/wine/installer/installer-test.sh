@@ -8,20 +8,23 @@
 #      ostrel_wine_e2e_tests (start address from port 1200, -1 for a second copy);
 #   3. the uninstaller, started as the entry's QuietUninstallString says,
 #      removes everything, the then empty drop folder and its parents too;
-#   4. an installation with /DESKTOP makes the desktop shortcut; a file in the
-#      drop folder survives installing again over it, and the uninstall, which
-#      leaves nothing else;
+#   4. an older version installed with /DESKTOP makes the desktop shortcut; a
+#      file in the drop folder survives the upgrade to this version, which
+#      keeps the shortcut, and the uninstall, which leaves nothing else;
 #   5. icacls gets its arguments as the installer means them, and when it fails
 #      the installation fails (exit code 2) with icacls's message in its log.
 # Wine's own icacls changes nothing and says nothing, so the rights themselves
 # cannot be seen here: step 5 puts a stand-in in its place (FakeIcacls.cpp).
 #
-# Usage: installer-test.sh SETUP.exe PROGRAM.exe VERSION E2E-TESTS.exe FAKE-ICACLS.exe WORK-DIR
-# (PROGRAM.exe: the copy the installer carries; WORK-DIR is made afresh and removed.)
+# Usage: installer-test.sh SETUP.exe PROGRAM.exe VERSION OLDER-SETUP.exe E2E-TESTS.exe
+#                          FAKE-ICACLS.exe WORK-DIR
+# (PROGRAM.exe: the copy SETUP.exe carries; OLDER-SETUP.exe: an installer of an
+# older version; WORK-DIR is made afresh and removed.)
 set -euo pipefail
 
-[[ $# -eq 6 ]] || {
-  echo "usage: $0 SETUP.exe PROGRAM.exe VERSION E2E-TESTS.exe FAKE-ICACLS.exe WORK-DIR" >&2
+[[ $# -eq 7 ]] || {
+  echo "usage: $0 SETUP.exe PROGRAM.exe VERSION OLDER-SETUP.exe E2E-TESTS.exe FAKE-ICACLS.exe" \
+    "WORK-DIR" >&2
   exit 2
 }
 # Wine's windows need an X display.
@@ -41,7 +44,7 @@ fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 wine_dir=$(dirname "$here")
-setup=$1 program=$2 version=$3 e2e_tests=$4 fake_icacls=$5 work=$6
+setup=$1 program=$2 version=$3 older_setup=$4 e2e_tests=$5 fake_icacls=$6 work=$7
 
 prefix=$work/prefix
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
@@ -89,9 +92,10 @@ show_log() {
   return 0
 }
 
+# install SETUP.exe [OPTION...]
 install() {
   local status=0
-  run "$setup" /S "$@" || status=$?
+  run "$1" /S "${@:2}" || status=$?
   if [[ $status -ne 0 ]]; then
     fail "the installation $* ended with $status"
     show_log
@@ -157,7 +161,7 @@ wineserver -p60
 }
 
 step "1. silent installation"
-if install; then
+if install "$setup"; then
   check "Ostrel.exe is not the build's copy" cmp -s "$folder/Ostrel.exe" "$program"
   check "no Uninstall.exe" test -f "$folder/Uninstall.exe"
   check "no drop folder" test -d "$drop"
@@ -204,15 +208,19 @@ check "the uninstall left $folder" test ! -e "$folder"
 check "the uninstall left the Start menu shortcut" test ! -e "$menu_link"
 check "the uninstall left the entry" test -z "$(entry)"
 
-step "4. /DESKTOP, a dropped file across installing again and uninstalling"
-if install /DESKTOP; then
+step "4. /DESKTOP, a dropped file across an upgrade and the uninstall"
+if install "$older_setup" /DESKTOP; then
   check "no desktop shortcut with /DESKTOP" grep -qaF 'C:\Program Files\Ostrel\Ostrel.exe' \
     "$desktop_link"
+  check "the older version is not in the entry" grep -qE '^DisplayVersion +REG_SZ +0\.0\.0$' \
+    <<< "$(entry)"
   printf 'dropped by a user\r\n' > "$drop/Kept file.txt"
-  if install; then
-    check "installing again lost the dropped file" \
+  if install "$setup"; then
+    check "the upgrade lost the dropped file" \
       cmp -s "$drop/Kept file.txt" <(printf 'dropped by a user\r\n')
-    check "installing again lost the desktop shortcut" test -f "$desktop_link"
+    check "the upgrade lost the desktop shortcut" test -f "$desktop_link"
+    check "the upgrade did not change the entry's version" \
+      grep -qE "^DisplayVersion +REG_SZ +${version//./\\.}\$" <<< "$(entry)"
   fi
   uninstall
   check "the uninstall lost the dropped file" \
