@@ -5,7 +5,8 @@
 #      uninstall entry (64-bit registry) and the drop folder in place, and logs
 #      the command that sets the drop folder's rights and its exit code;
 #   2. the installed launcher passes the single-copy and drop tests of
-#      ostrel_wine_e2e_tests (start address from port 1200, -1 for a second copy);
+#      ostrel_wine_e2e_tests (start address from port 1200, -1 for a second copy),
+#      and while it runs, a silent Setup or uninstall fails and leaves it;
 #   3. the uninstaller, started as the entry's QuietUninstallString says,
 #      removes everything, the then empty drop folder and its parents too;
 #   4. an older version installed with /DESKTOP makes the desktop shortcut; a
@@ -199,7 +200,8 @@ fi
 
 step "2. the installed launcher"
 OSTREL_LAUNCHER_UNDER_TEST='C:\Program Files\Ostrel\Ostrel.exe' \
-  run "$e2e_tests" --gtest_color=no --gtest_brief=1 --gtest_filter='GuardTest.*:*/DropTest.*' ||
+  OSTREL_INSTALLER_UNDER_TEST="Z:${setup//\//\\}" run "$e2e_tests" --gtest_color=no \
+  --gtest_brief=1 --gtest_filter='GuardTest.*:*/DropTest.*:RunningLauncherTest.*' ||
   fail "the installed launcher failed its tests"
 
 step "3. uninstall"
