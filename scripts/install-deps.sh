@@ -15,6 +15,9 @@ windows_packages=(
   cmake g++-mingw-w64-x86-64-posix libstb-dev googletest
   # Running the Windows tests: 64-bit Wine on a virtual display.
   wine wine64 xvfb xauth
+  # The Windows installer (OstrelSetup-<version>.exe): makensis, with NSIS's
+  # 64-bit stubs and plug-ins.
+  nsis
 )
 if [[ "${1:-}" == "--windows" ]]; then
   packages=("${windows_packages[@]}")

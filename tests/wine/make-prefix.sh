@@ -2,16 +2,23 @@
 # Makes the Wine prefix the Windows tests run in, once: a 64-bit prefix that
 # never offers to install .NET or an HTML engine, with a virtual desktop (a
 # window state that does not depend on a window manager) and the launcher's
-# drop folder. Usage: make-prefix.sh PREFIX
+# drop folder; with --no-drop-folder, without it (the installer's tests make it
+# with the installer). Usage: make-prefix.sh [--no-drop-folder] PREFIX
 set -euo pipefail
 
-prefix=${1:?usage: make-prefix.sh PREFIX}
+drop_folder=yes
+if [[ "${1:-}" == --no-drop-folder ]]; then
+  drop_folder=no
+  shift
+fi
+prefix=${1:?usage: make-prefix.sh [--no-drop-folder] PREFIX}
 ready="$prefix/.ostrel-prefix-ready"
 [[ -f "$ready" ]] && exit 0
 
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
-# Without this override, wineboot asks to download Mono and Gecko.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Without these overrides, wineboot asks to download Mono and Gecko, and writes
+# menu entries and file associations into the host's desktop (winemenubuilder).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$prefix"
 wineboot -i > /dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f > /dev/null 2>&1
@@ -19,5 +26,7 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >
 wineserver -w
 
 # The launcher copies into this folder but never creates it.
-mkdir -p "$prefix/drive_c/Program Files/Ostrel/Vorla/temp/dragged"
+if [[ $drop_folder == yes ]]; then
+  mkdir -p "$prefix/drive_c/Program Files/Ostrel/Vorla/temp/dragged"
+fi
 touch "$ready"

@@ -42,7 +42,9 @@ fi
 mkdir -p "$(dirname "$prefix")"
 prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET, no HTML engine, and nothing written into the host's menus or desktop
+# when a program makes a shortcut.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 exec 9> "$prefix.lock"
 if ! flock -w "$limit" 9; then

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "OstrelConstants.h"
@@ -26,6 +27,10 @@ std::vector<HWND> LauncherWindows() {
 }  // namespace
 
 std::string Launcher::Executable() {
+  // A Windows path in OSTREL_LAUNCHER_UNDER_TEST names another copy, such as the
+  // one the installer put in place.
+  if (const char* other = std::getenv("OSTREL_LAUNCHER_UNDER_TEST"); other != nullptr && *other)
+    return other;
   // The build passes the host's path of Ostrel.exe; Wine shows the host's root as Z:.
   std::string path = OSTREL_LAUNCHER_EXE;
   if (!path.empty() && path.front() == '/') {

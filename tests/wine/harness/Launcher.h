@@ -27,7 +27,8 @@ class Launcher {
   HANDLE Process() const { return process_.hProcess; }
   void Kill();
 
-  // The executable under test, as a Windows path.
+  // The executable under test, as a Windows path: the build's Ostrel.exe, or
+  // the one OSTREL_LAUNCHER_UNDER_TEST names.
   static std::string Executable();
   // Ends every launcher of the prefix, such as one a crashed test left behind.
   static void KillAll();

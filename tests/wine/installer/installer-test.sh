@@ -1,0 +1,265 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, in a prefix of its own that starts without
+# the drop folder:
+#   1. a silent installation puts the program, the Start menu shortcut, the
+#      uninstall entry (64-bit registry) and the drop folder in place, and logs
+#      the command that sets the drop folder's rights and its exit code;
+#   2. the installed launcher passes the single-copy and drop tests of
+#      ostrel_wine_e2e_tests (start address from port 1200, -1 for a second copy),
+#      and while it runs, a silent Setup or uninstall fails and leaves it;
+#   3. the uninstaller, started as the entry's QuietUninstallString says,
+#      removes everything, the then empty drop folder and its parents too;
+#   4. an older version installed with /DESKTOP makes the desktop shortcut; a
+#      file in the drop folder survives the upgrade to this version, which
+#      keeps the shortcut, and the uninstall, which leaves nothing else;
+#   5. icacls gets its arguments as the installer means them, and when it fails
+#      the installation fails (exit code 2) with icacls's message in its log.
+# Wine's own icacls changes nothing and says nothing, so the rights themselves
+# cannot be seen here: step 5 puts a stand-in in its place (FakeIcacls.cpp).
+#
+# Usage: installer-test.sh SETUP.exe PROGRAM.exe VERSION OLDER-SETUP.exe E2E-TESTS.exe
+#                          FAKE-ICACLS.exe WORK-DIR
+# (PROGRAM.exe: the copy SETUP.exe carries; OLDER-SETUP.exe: an installer of an
+# older version; WORK-DIR is made afresh and removed.)
+set -euo pipefail
+
+[[ $# -eq 7 ]] || {
+  echo "usage: $0 SETUP.exe PROGRAM.exe VERSION OLDER-SETUP.exe E2E-TESTS.exe FAKE-ICACLS.exe" \
+    "WORK-DIR" >&2
+  exit 2
+}
+# Wine's windows need an X display.
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+# The installed launcher talks to 127.0.0.1:1200: in a network namespace of the
+# test's own where the system allows one, as tests/wine/run-under-wine.sh does.
+if [[ -z "${OSTREL_PRIVATE_NETWORK:-}" ]]; then
+  namespace=(unshare --net)
+  [[ $(id -u) -ne 0 ]] && namespace+=(--map-current-user)
+  if "${namespace[@]}" true 2> /dev/null; then
+    export OSTREL_PRIVATE_NETWORK=1
+    exec "${namespace[@]}" bash -c 'ip link set lo up && exec "$@"' bash "$0" "$@"
+  fi
+fi
+
+here=$(cd "$(dirname "$0")" && pwd)
+wine_dir=$(dirname "$here")
+setup=$1 program=$2 version=$3 older_setup=$4 e2e_tests=$5 fake_icacls=$6 work=$7
+
+prefix=$work/prefix
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cleanup() {
+  [[ -d "$prefix" ]] && { timeout 30 wineserver -k 2> /dev/null || true; }
+  rm -rf "$work"
+}
+# Also what a run that was killed left behind.
+cleanup
+trap cleanup EXIT
+trap 'exit 143' TERM INT
+mkdir -p "$work/home"
+# Wine links the user's Desktop and Documents to folders of HOME: a home of the
+# test's own keeps whatever goes there out of the real one.
+export HOME=$work/home
+
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+check() {
+  local what=$1
+  shift
+  "$@" || fail "$what"
+}
+step() { echo "== $1 (at ${SECONDS} s)"; }
+# One Wine server and its services stay up for the whole test (wineserver -p60,
+# until a minute after its last program): starting them for every program
+# would cost some 5 s each time.
+run() { timeout --kill-after=10 180 wine "$@"; }
+
+drive=$prefix/drive_c
+folder="$drive/Program Files/Ostrel"
+drop="$folder/Vorla/temp/dragged"
+menu_link="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Ostrel.lnk"
+desktop_link="$drive/users/Public/Desktop/Ostrel.lnk"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ostrel'
+log="$folder/install.log"
+icacls_command='Running: "C:\windows\system32\icacls.exe" "C:\Program Files\Ostrel\Vorla\temp\dragged" /grant:r *S-1-5-32-545:(RX,WD) *S-1-3-0:(OI)(IO)(M)'
+
+show_log() {
+  [[ -f "$log" ]] && sed 's/^/  install.log: /' "$log" >&2
+  return 0
+}
+
+# install SETUP.exe [OPTION...]
+install() {
+  local status=0
+  run "$1" /S "${@:2}" || status=$?
+  if [[ $status -ne 0 ]]; then
+    fail "the installation $* ended with $status"
+    show_log
+    return 1
+  fi
+}
+
+# The uninstall entry's values, one "name type value" a line; empty when the key is missing.
+entry() { run reg query "$key" /reg:64 2> /dev/null | tr -d '\r' | sed -n 's/^    //p' || true; }
+
+uninstall() {
+  local command status=0
+  command=$(entry | sed -n 's/^QuietUninstallString *REG_SZ *//p')
+  [[ $command == '"'*'" /S' ]] || {
+    fail "QuietUninstallString is '$command'"
+    return 1
+  }
+  local path=${command#\"}
+  path=${path%%\"*}
+  run "$path" /S || status=$?
+  [[ $status -eq 0 ]] || fail "the uninstaller ended with $status"
+  # The uninstaller hands over to a copy of itself in the temporary folder
+  # and ends at once: wait for that copy.
+  local waited=0
+  while uninstaller_copy_running; do
+    if ((waited++ >= 1200)); then
+      fail "the uninstaller's copy still runs after 120 s"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# The copy runs from a folder "~nsu<n>.tmp" of the temporary folder. Wine
+# shows a program's Windows command line as the process's own, and has the
+# prefix in its environment.
+uninstaller_copy_running() {
+  local pid
+  # shellcheck disable=SC1003 # the backslashes of a Windows path
+  local pattern='\\~nsu[^\\]*\.tmp\\'
+  for pid in $(pgrep -f "$pattern" || true); do
+    tr '\0' '\n' 2> /dev/null < "/proc/$pid/environ" | grep -qxF "WINEPREFIX=$prefix" && return 0
+  done
+  return 1
+}
+
+# Only what a user dropped is left of the installation.
+expect_only_drop_folder_with() {
+  local expected listed
+  expected=$(printf '%s\n' "" /Vorla /Vorla/temp /Vorla/temp/dragged "${@/#//Vorla/temp/dragged/}" |
+    sort)
+  listed=$(find "$folder" 2>&1 | sed "s|^$folder||" | sort || true)
+  [[ $listed == "$expected" ]] || fail "after the uninstall the folder holds:
+$listed"
+}
+
+step "a prefix of the test's own"
+"$wine_dir/make-prefix.sh" --no-drop-folder "$prefix"
+wineserver -p60
+[[ ! -e "$folder" ]] || {
+  echo "the fresh prefix already has $folder" >&2
+  exit 1
+}
+
+step "1. silent installation"
+if install "$setup"; then
+  check "Ostrel.exe is not the build's copy" cmp -s "$folder/Ostrel.exe" "$program"
+  check "no Uninstall.exe" test -f "$folder/Uninstall.exe"
+  check "no drop folder" test -d "$drop"
+  check "no Start menu shortcut" test -f "$menu_link"
+  check "the Start menu shortcut does not point to the program" \
+    grep -qaF 'C:\Program Files\Ostrel\Ostrel.exe' "$menu_link"
+  check "a desktop shortcut that was not asked for" test ! -e "$desktop_link"
+  check "the log lacks the drop folder's rights" grep -qF "$icacls_command" "$log"
+  check "the log lacks their exit code" grep -qx $'Exit code: 0\r' "$log"
+  check "the log does not end with Done" grep -qx $'Done\r' "$log"
+
+  values=$(entry)
+  exe_kib=$(($(stat -c %s "$program") / 1024))
+  while IFS='|' read -r name type value; do
+    line=$(grep -E "^$name +$type +" <<< "$values" | sed -E 's/^[^ ]+ +[^ ]+ +//') || true
+    check "$name is '$line', not '$value'" test "$line" = "$value"
+  done << EOF
+DisplayName|REG_SZ|Ostrel
+DisplayVersion|REG_SZ|$version
+Publisher|REG_SZ|Ostrel
+DisplayIcon|REG_SZ|C:\\Program Files\\Ostrel\\Ostrel.exe,0
+InstallLocation|REG_SZ|C:\\Program Files\\Ostrel
+UninstallString|REG_SZ|"C:\\Program Files\\Ostrel\\Uninstall.exe"
+QuietUninstallString|REG_SZ|"C:\\Program Files\\Ostrel\\Uninstall.exe" /S
+NoModify|REG_DWORD|0x1
+NoRepair|REG_DWORD|0x1
+EOF
+  size=$(sed -n 's/^EstimatedSize *REG_DWORD *//p' <<< "$values")
+  check "EstimatedSize is '$size', the program alone has $exe_kib KiB" \
+    test -n "$size" -a "$((size))" -ge "$exe_kib" -a "$((size))" -lt $((exe_kib + 1024))
+  if run reg query "$key" /reg:32 > /dev/null 2>&1; then
+    fail "the entry is in the 32-bit registry"
+  fi
+fi
+
+step "2. the installed launcher"
+OSTREL_LAUNCHER_UNDER_TEST='C:\Program Files\Ostrel\Ostrel.exe' \
+  OSTREL_INSTALLER_UNDER_TEST="Z:${setup//\//\\}" run "$e2e_tests" --gtest_color=no \
+  --gtest_brief=1 --gtest_filter='GuardTest.*:*/DropTest.*:RunningLauncherTest.*' ||
+  fail "the installed launcher failed its tests"
+
+step "3. uninstall"
+uninstall
+check "the uninstall left $folder" test ! -e "$folder"
+check "the uninstall left the Start menu shortcut" test ! -e "$menu_link"
+check "the uninstall left the entry" test -z "$(entry)"
+
+step "4. /DESKTOP, a dropped file across an upgrade and the uninstall"
+if install "$older_setup" /DESKTOP; then
+  check "no desktop shortcut with /DESKTOP" grep -qaF 'C:\Program Files\Ostrel\Ostrel.exe' \
+    "$desktop_link"
+  check "the older version is not in the entry" grep -qE '^DisplayVersion +REG_SZ +0\.0\.0$' \
+    <<< "$(entry)"
+  printf 'dropped by a user\r\n' > "$drop/Kept file.txt"
+  if install "$setup"; then
+    check "the upgrade lost the dropped file" \
+      cmp -s "$drop/Kept file.txt" <(printf 'dropped by a user\r\n')
+    check "the upgrade lost the desktop shortcut" test -f "$desktop_link"
+    check "the upgrade did not change the entry's version" \
+      grep -qE "^DisplayVersion +REG_SZ +${version//./\\.}\$" <<< "$(entry)"
+  fi
+  uninstall
+  check "the uninstall lost the dropped file" \
+    cmp -s "$drop/Kept file.txt" <(printf 'dropped by a user\r\n')
+  expect_only_drop_folder_with "Kept file.txt"
+  check "the uninstall left the desktop shortcut" test ! -e "$desktop_link"
+  check "the uninstall left the Start menu shortcut" test ! -e "$menu_link"
+  check "the uninstall left the entry" test -z "$(entry)"
+fi
+
+step "5. icacls's arguments, and a failing icacls"
+cp "$fake_icacls" "$drive/windows/system32/icacls.exe"
+calls=$work/icacls-calls
+status=0
+# Wine runs a program of its own in place of a file of the system folder unless
+# told otherwise.
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;icacls.exe=n" OSTREL_FAKE_ICACLS_LOG="Z:${calls//\//\\}" \
+  OSTREL_FAKE_ICACLS_EXIT=5 run "$setup" /S || status=$?
+check "a failing icacls let the installation end with $status" test "$status" -eq 2
+expected_arguments='C:\Program Files\Ostrel\Vorla\temp\dragged
+/grant:r
+*S-1-5-32-545:(RX,WD)
+*S-1-3-0:(OI)(IO)(M)'
+check "icacls got other arguments: $(cat "$calls" 2> /dev/null)" \
+  test "$(cat "$calls" 2> /dev/null)" = "$expected_arguments"
+check "the log lacks icacls's message" grep -qF 'dragged: Access is denied.' "$log"
+check "the log lacks the exit code" grep -qx $'Exit code: 5\r' "$log"
+check "the log does not say what failed" grep -qF 'Failed: let every user drop files' "$log"
+if grep -qx $'Done\r' "$log"; then
+  fail "the log of the failed installation says Done"
+fi
+check "the failed installation lost the dropped file" \
+  cmp -s "$drop/Kept file.txt" <(printf 'dropped by a user\r\n')
+
+if [[ $failures -ne 0 ]]; then
+  show_log
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all checks passed in ${SECONDS} s"
