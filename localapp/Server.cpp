@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "BrowserDemos.h"
 #include "ConnectionStampingQueue.h"
 #include "DemoPages.h"
 #include "DropFolder.h"
@@ -199,6 +200,14 @@ void LocalAppServer::addPageRoutes() {
   page(routes::kTallDemo, renderTallPage());
   page(routes::kDeadLinkDemo, renderDeadLinkPage(config_.deadPort));
   page(routes::kCloseDemo, renderClosePage());
+  for (FixedResponse& fixed : browserDemoResponses()) {
+    addRoute("GET", fixed.path,
+             [fixed = std::move(fixed)](const auto& /*request*/, auto& response) {
+               if (!fixed.disposition.empty())
+                 response.set_header("Content-Disposition", fixed.disposition);
+               response.set_content(fixed.body, fixed.contentType);
+             });
+  }
   addRoute("GET", routes::kPlainTextDemo, [](const auto& /*request*/, auto& response) {
     response.set_content(plainTextDocument(), kPlainText);
   });

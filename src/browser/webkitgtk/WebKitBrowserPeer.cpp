@@ -6,6 +6,7 @@
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/ErrorPage.h"
 #include "browser/webkitgtk/PageScripts.h"
+#include "browser/webkitgtk/ShownSchemes.h"
 #include "browser/webkitgtk/WideText.h"
 
 namespace browser::webkitgtk {
@@ -104,7 +105,9 @@ gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDeci
     return TRUE;
   }
   g_object_ref(decision);
-  if (self->AnnounceNavigation(uri))
+  // An address the engine cannot show has gone to the desktop, if anywhere;
+  // loading it would only put the engine's error page in place of this one.
+  if (self->AnnounceNavigation(uri) && EngineShowsAddress(uri != nullptr ? uri : ""))
     webkit_policy_decision_use(decision);
   else
     webkit_policy_decision_ignore(decision);

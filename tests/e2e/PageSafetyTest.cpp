@@ -1,0 +1,116 @@
+// What a page can do to the launcher beyond showing itself, and what it must
+// not take from the user: links for other programs leave the page running, a
+// dead engine comes back, downloads ask first, new windows open beside the
+// main one, and the local server is reached whatever the proxy settings.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "OstrelConstants.h"
+#include "harness/Fixture.h"
+#include "harness/Http.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PageSafetyTest : public LauncherTest {
+ protected:
+  std::string Beacons() {
+    const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+    return beacons.status == 200 ? beacons.body : std::string();
+  }
+  bool BeaconArrived(const std::string& name) {
+    const std::string body = Beacons();
+    const auto key = body.find("\"" + name + "\":[");
+    return key != std::string::npos && body.compare(key + name.size() + 3, 3, "[]") != 0 &&
+           body[key + name.size() + 4] != ']';
+  }
+  // How often the page at `path` was shown (each showing sends a beacon).
+  int ShownCount(const std::string& path) {
+    const std::string body = Beacons();
+    const auto key = body.find("\"shown " + path + "\":[");
+    if (key == std::string::npos) return 0;
+    const auto open = body.find('[', key);
+    const auto close = body.find(']', open);
+    if (close == open + 1) return 0;
+    return 1 + static_cast<int>(std::count(body.begin() + static_cast<long>(open),
+                                           body.begin() + static_cast<long>(close), ','));
+  }
+  // The launcher starts on a demo page and presses the element `id` there once.
+  Process StartAppOn(const std::string& page, const std::string& id,
+                     std::vector<std::string> extra = {}) {
+    extra.push_back("--start-redirect");
+    extra.push_back(page + (id.empty() ? "" : "?click=" + id));
+    return session().startLocalApp(extra);
+  }
+  WindowId WaitForLauncherWindow() {
+    const auto window = x().waitForWindow(Session::launcherTitle(), 20s);
+    if (!window) ADD_FAILURE() << "no launcher window";
+    return window.value_or(0);
+  }
+  bool ShowsLogo(WindowId window) {
+    return x().capture(window).mostlyBackgroundWithCentralContent(kWhite, 0.9);
+  }
+  // A program that writes what it was asked to open into the returned file,
+  // registered as the desktop's handler for call links and web addresses.
+  fs::path RegisterRecorder() {
+    const fs::path record = session().tempDir() / "opened.txt";
+    const fs::path script = session().tempDir() / "record-open";
+    {
+      std::ofstream out(script);
+      out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record.string()
+          << "'; done\n";
+    }
+    chmod(script.c_str(), 0755);
+    const fs::path applications = session().dataHome() / "applications";
+    fs::create_directories(applications);
+    std::ofstream(applications / "ostrel-test-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/callto;x-scheme-handler/http;"
+           "x-scheme-handler/https;\nNoDisplay=true\n";
+    std::ofstream(session().configHome() / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/callto=ostrel-test-recorder.desktop\n"
+           "x-scheme-handler/http=ostrel-test-recorder.desktop\n"
+           "x-scheme-handler/https=ostrel-test-recorder.desktop\n";
+    return record;
+  }
+  static std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+// A call link, and a local-file link whose rest is a call link, reach the
+// desktop whole while the page stays: its scripts still run a while later and
+// the history has no new entry.
+TEST_F(PageSafetyTest, LinksForOtherProgramsLeaveThePageRunning) {
+  for (const std::string link : {"call-link", "local-file-call-link"}) {
+    SCOPED_TRACE(link);
+    const fs::path record = RegisterRecorder();
+    fs::remove(record);
+    Process app = StartAppOn("/demo/page-kept", link);
+    Process launcher = session().startLauncher();
+    ASSERT_NE(WaitForLauncherWindow(), 0U);
+    EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 20s))
+        << "nothing reached the desktop";
+    EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept/alive/1/1") == 1; }, 10s))
+        << "the page did not stay: " << Beacons();
+    EXPECT_EQ(ShownCount("/demo/page-kept"), 1) << "the page was loaded again";
+    EXPECT_EQ(ReadAll(record).substr(0, ReadAll(record).find('\n') + 1), "callto:+4930123456\n");
+    EXPECT_TRUE(launcher.running());
+    launcher.terminate();
+    app.terminate();
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
