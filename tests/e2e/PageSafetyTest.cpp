@@ -87,6 +87,17 @@ class PageSafetyTest : public LauncherTest {
     text << in.rdbuf();
     return text.str();
   }
+  // The engine's web process among the launcher's descendants, other than those
+  // in `gone` (killed ones may linger until the launcher reaps them).
+  static std::optional<pid_t> WebProcessOf(const Process& launcher,
+                                           const std::vector<pid_t>& gone) {
+    for (const pid_t pid : processTree(launcher.pid())) {
+      if (std::find(gone.begin(), gone.end(), pid) != gone.end()) continue;
+      const std::string comm = ReadAll("/proc/" + std::to_string(pid) + "/comm");
+      if (comm.rfind("WebKitWebProces", 0) == 0) return pid;
+    }
+    return std::nullopt;
+  }
 };
 
 // A call link, and a local-file link whose rest is a call link, reach the
@@ -110,6 +121,44 @@ TEST_F(PageSafetyTest, LinksForOtherProgramsLeaveThePageRunning) {
     launcher.terminate();
     app.terminate();
   }
+}
+
+// The web process ends (here: killed, as the kernel kills it when memory runs
+// out): the page comes back in a new one, every time, and a second start in the
+// middle of it finds a window that works.
+TEST_F(PageSafetyTest, TheEnginesEndBringsThePageBackEveryTime) {
+  Process app = StartAppOn("/demo/page-kept", "");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == 1; }, 20s)) << Beacons();
+  std::vector<pid_t> killed;
+  const auto killEngine = [&] {
+    const auto engine = waitForValue([&] { return WebProcessOf(launcher, killed); }, 10s);
+    if (!engine) return false;
+    killed.push_back(*engine);
+    return ::kill(*engine, SIGKILL) == 0;
+  };
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(killEngine()) << "no web process found";
+    EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == round + 1; }, 3s))
+        << "the page did not come back: " << Beacons();
+    EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 3s));
+    // A web process that ends within 2 s of showing the page again counts as a
+    // failed restart, and the next one waits longer; these ends are each its own.
+    std::this_thread::sleep_for(2500ms);
+  }
+
+  x().iconify(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).hidden; }, 10s));
+  ASSERT_TRUE(killEngine());
+  Process second = session().startLauncher();
+  EXPECT_EQ(second.wait(20s), std::optional<int>(255));
+  EXPECT_TRUE(waitUntil([&] { return !x().state(window).hidden; }, 10s)) << "not restored";
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == 7; }, 5s)) << Beacons();
+  EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 5s));
+  EXPECT_TRUE(launcher.running());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "browser/webkitgtk/WebKitBrowserPeer.h"
 
+#include <algorithm>
+
 #include "browser/AddressForm.h"
 #include "browser/webkitgtk/AutomationObject.h"
 #include "browser/webkitgtk/DocumentObject.h"
@@ -10,6 +12,16 @@
 #include "browser/webkitgtk/WideText.h"
 
 namespace browser::webkitgtk {
+namespace {
+
+// A new web process that ends before it has shown the page again, or within
+// this time after, counts as a failed restart: the next one waits twice as
+// long, up to the longest pause. A first end is met at once.
+constexpr gint64 kStableAfterUs = 2 * G_USEC_PER_SEC;
+constexpr guint kFirstRetryPauseMs = 500;
+constexpr guint kLongestRetryPauseMs = 10000;
+
+}  // namespace
 
 WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent)
     : owner_(owner), view_(CreateWebView()) {
@@ -23,6 +35,7 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   const std::string closingSignal =
       std::string("script-message-received::") + kWindowClosingHandler;
   g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
@@ -32,6 +45,7 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
 }
 
 WebKitBrowserPeer::~WebKitBrowserPeer() {
+  if (restartSource_ != 0) g_source_remove(restartSource_);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_unref(view_);
@@ -39,6 +53,7 @@ WebKitBrowserPeer::~WebKitBrowserPeer() {
 
 void WebKitBrowserPeer::Navigate(const std::u16string& url) {
   const std::string uri = ToUtf8(url);
+  if (firstAddress_.empty()) firstAddress_ = uri;
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
@@ -65,7 +80,12 @@ void WebKitBrowserPeer::GoBack() {
 }
 
 void WebKitBrowserPeer::SetVisible(bool visible) {
-  gtk_widget_set_visible(GTK_WIDGET(view_), visible);
+  wantVisible_ = visible;
+  ApplyVisibility();
+}
+
+void WebKitBrowserPeer::ApplyVisibility() {
+  gtk_widget_set_visible(GTK_WIDGET(view_), wantVisible_ && !engineGone_);
 }
 
 void WebKitBrowserPeer::Focus() { gtk_widget_grab_focus(GTK_WIDGET(view_)); }
@@ -125,9 +145,47 @@ void WebKitBrowserPeer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
     return;
   }
   if (event != WEBKIT_LOAD_FINISHED) return;
+  if (self->engineGone_) {
+    self->engineGone_ = false;
+    self->restoredAtUs_ = g_get_monotonic_time();
+    self->ApplyVisibility();
+  }
   const char* uri = webkit_web_view_get_uri(view);
   static_cast<WebKitBrowserPeer*>(data)->owner_.RaiseDocumentComplete(
       AddressFromEngine(uri != nullptr ? uri : ""));
+}
+
+void WebKitBrowserPeer::OnWebProcessTerminated(WebKitWebView* view,
+                                               WebKitWebProcessTerminationReason, gpointer data) {
+  // Whatever ended the web process (a fault, the memory limit, a kill), the
+  // view holds nothing but its last picture: the logo shows instead while the
+  // page loads again in a new process.
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  const bool failedRestart =
+      self->engineGone_ ||
+      (self->restoredAtUs_ != 0 && g_get_monotonic_time() - self->restoredAtUs_ < kStableAfterUs);
+  self->engineGone_ = true;
+  self->ApplyVisibility();
+  const char* shown = webkit_web_view_get_uri(view);
+  self->restartUri_ = shown != nullptr && shown[0] != '\0' ? shown : self->firstAddress_;
+  if (self->restartSource_ != 0) return;
+  if (!failedRestart)
+    self->restartPauseMs_ = 0;
+  else
+    self->restartPauseMs_ = self->restartPauseMs_ == 0
+                                ? kFirstRetryPauseMs
+                                : std::min(self->restartPauseMs_ * 2, kLongestRetryPauseMs);
+  self->restartSource_ = g_timeout_add(self->restartPauseMs_, OnRestartDue, self);
+}
+
+gboolean WebKitBrowserPeer::OnRestartDue(gpointer data) {
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  self->restartSource_ = 0;
+  self->errorPageLoading_.clear();
+  self->onErrorPage_ = false;
+  if (self->restartUri_.empty()) return G_SOURCE_REMOVE;
+  webkit_web_view_load_uri(self->view_, self->restartUri_.c_str());
+  return G_SOURCE_REMOVE;
 }
 
 void WebKitBrowserPeer::OnClose(WebKitWebView*, gpointer data) {

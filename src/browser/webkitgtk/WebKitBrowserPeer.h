@@ -35,7 +35,11 @@ class WebKitBrowserPeer final : public BrowserPeer {
                                gpointer self);
   static void OnWindowClosingMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                      gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                     gpointer self);
+  static gboolean OnRestartDue(gpointer self);
   bool AnnounceNavigation(const char* uri);
+  void ApplyVisibility();
 
   TCppWebBrowser& owner_;
   WebKitWebView* view_;
@@ -48,6 +52,21 @@ class WebKitBrowserPeer final : public BrowserPeer {
   std::string failedUri_;
   // The error page's own load, which the layer has announced already.
   std::string errorPageLoading_;
+
+  // The first address the program opened: what comes back after the web
+  // process ended before any page was shown.
+  std::string firstAddress_;
+  // Whether the program wants the view shown; the view also stays hidden from
+  // the end of its web process until a new one has loaded the page again.
+  bool wantVisible_ = true;
+  bool engineGone_ = false;
+  // The page to load again, and the pending restart with its pause, which
+  // grows while new web processes keep ending soon after their start.
+  std::string restartUri_;
+  guint restartSource_ = 0;
+  guint restartPauseMs_ = 0;
+  // When a new web process last showed the page again.
+  gint64 restoredAtUs_ = 0;
 };
 
 }  // namespace browser::webkitgtk
