@@ -161,5 +161,20 @@ TEST_F(PageSafetyTest, TheEnginesEndBringsThePageBackEveryTime) {
   EXPECT_TRUE(launcher.running());
 }
 
+// Proxies set for the whole session, as in many offices, pointing where nothing
+// answers: the local server is still reached, directly.
+TEST_F(PageSafetyTest, TheLocalServerIsReachedDirectlyWhateverTheProxySettings) {
+  const std::string deadProxy = "http://127.0.0.1:9/";
+  Process app = session().startLocalApp();
+  Process launcher = session().startLauncher({{"http_proxy", deadProxy},
+                                              {"HTTP_PROXY", deadProxy},
+                                              {"https_proxy", deadProxy},
+                                              {"all_proxy", deadProxy},
+                                              {"no_proxy", "example.com"}});
+  ASSERT_NE(WaitForLauncherWindow(), 0U);
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/") >= 1; }, 20s))
+      << "the start page never came: " << Beacons();
+}
+
 }  // namespace
 }  // namespace ostrel::e2e

@@ -1,6 +1,7 @@
 #include "browser/webkitgtk/EngineSetup.h"
 
 #include "browser/webkitgtk/PageScripts.h"
+#include "browser/webkitgtk/ProxySetup.h"
 
 namespace browser::webkitgtk {
 
@@ -8,6 +9,7 @@ WebKitWebView* CreateWebView() {
   WebKitWebContext* context = webkit_web_context_get_default();
   // Pages come from a server on this machine: a small cache serves them best.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  SetUpProxies(context);
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   // Local pages of forms and lists gain nothing from GPU compositing, while
