@@ -52,7 +52,14 @@ std::string renderDownloadPage() {
           link("download-attribute", routes::kDownloadReport, "The same report (download link)",
                " download=\"report copy.txt\"") +
           link("download-planted", routes::kDownloadPlanted,
-               "A file whose suggested name has folder parts"));
+               "A file whose suggested name has folder parts") +
+          "<p>Press <kbd>D</kbd> to ask for the report again.</p>\n"
+          "<script>\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.key === 'd' && !event.ctrlKey && !event.altKey)\n"
+          "    document.getElementById('download-attachment').click();\n"
+          "});\n"
+          "</script>\n");
 }
 
 // The written window reports that it can reach its opener, then closes itself

@@ -21,7 +21,8 @@ add_library(ostrel_browser_webkitgtk STATIC ${BROWSER_COMMON}
   browser/webkitgtk/WideText.cpp browser/webkitgtk/ErrorPage.cpp
   browser/webkitgtk/PageScripts.cpp browser/webkitgtk/DocumentObject.cpp
   browser/webkitgtk/BodyObject.cpp browser/webkitgtk/ShownSchemes.cpp
-  browser/webkitgtk/ProxyPlan.cpp browser/webkitgtk/ProxySetup.cpp)
+  browser/webkitgtk/ProxyPlan.cpp browser/webkitgtk/ProxySetup.cpp
+  browser/webkitgtk/DownloadName.cpp browser/webkitgtk/Downloads.cpp)
 target_link_libraries(ostrel_browser_webkitgtk PUBLIC ostrel_vcl_gtk ostrel_resources
                       PkgConfig::WEBKIT)
 

@@ -176,5 +176,75 @@ TEST_F(PageSafetyTest, TheLocalServerIsReachedDirectlyWhateverTheProxySettings) 
       << "the start page never came: " << Beacons();
 }
 
+// Files under the session's folders whose name contains `part`, logs aside.
+std::vector<fs::path> FilesNamed(const fs::path& root, const std::string& part) {
+  std::vector<fs::path> found;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied)) {
+    if (entry.path().filename().string().find(part) != std::string::npos &&
+        entry.path().string().find("/logs/") == std::string::npos)
+      found.push_back(entry.path());
+  }
+  return found;
+}
+
+constexpr const char* kSaveDialogTitle = "Save Download";
+
+// An attachment opens the save dialog, and only its answer writes: saved once,
+// offered again and cancelled, the first file is still whole, and the window's
+// title said what happened.
+TEST_F(PageSafetyTest, ADownloadIsWrittenOnlyWhereTheSaveDialogSays) {
+  Process app = StartAppOn("/demo/download", "download-attachment");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(dialog) << "no save dialog";
+  EXPECT_TRUE(FilesNamed(session().root(), "report").empty()) << "written before the answer";
+  x().activate(*dialog);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*dialog).focused; }, 10s));
+  input().key("Return");
+  const fs::path saved = session().home() / "report.txt";
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
+      << x().title(window);
+  EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == Session::launcherTitle(); }, 10s));
+
+  // The same attachment again, cancelled this time.
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("d");
+  const auto second = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(second) << "no second save dialog";
+  x().activate(*second);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*second).focused; }, 10s));
+  input().key("Escape");
+  EXPECT_TRUE(waitUntil([&] { return x().countWindows(kSaveDialogTitle) == 0; }, 10s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
+  EXPECT_EQ(FilesNamed(session().root(), "report"), std::vector<fs::path>{saved});
+  EXPECT_EQ(x().title(window), Session::launcherTitle());
+  EXPECT_TRUE(launcher.running());
+}
+
+// A suggested name with folder parts and a leading dot becomes a plain name in
+// the proposed folder; nothing lands anywhere before the dialog is answered.
+TEST_F(PageSafetyTest, ASuggestedNameCannotChooseTheFolder) {
+  Process app = StartAppOn("/demo/download", "download-planted");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(dialog) << "no save dialog";
+  EXPECT_TRUE(FilesNamed(session().root(), "planted").empty()) << "written before the answer";
+  x().activate(*dialog);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*dialog).focused; }, 10s));
+  input().key("Return");
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "planted.desktop saved"; }, 10s))
+      << x().title(window);
+  EXPECT_EQ(FilesNamed(session().root(), "planted"),
+            std::vector<fs::path>{session().home() / "planted.desktop"});
+}
+
 }  // namespace
 }  // namespace ostrel::e2e
