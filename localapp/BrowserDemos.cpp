@@ -87,17 +87,27 @@ function openReport() {
 )js";
 
 std::string renderNewWindowPage() {
-  return demoPage("New windows",
-                  std::string(kNewWindowScript) +
-                      "<p><button id=\"open-report\" type=\"button\" onclick=\"openReport()\">"
-                      "Open a written report</button></p>\n"
-                      "<p><button id=\"open-report-autoclose\" type=\"button\" "
-                      "onclick=\"document.body.dataset.autoclose = 'yes'; openReport()\">"
-                      "Open a report that closes itself</button></p>\n" +
-                      link("blank-link", routes::kCloseDemo, "The close page in a new window",
-                           " target=\"_blank\"") +
-                      link("outside-link", "http://www.example.com/",
-                           "Another site (in the desktop's browser)", " target=\"_blank\""));
+  return demoPage(
+      "New windows",
+      std::string(kNewWindowScript) +
+          "<p><button id=\"open-report\" type=\"button\" onclick=\"openReport()\">"
+          "Open a written report</button></p>\n"
+          "<p><button id=\"open-report-autoclose\" type=\"button\" "
+          "onclick=\"document.body.dataset.autoclose = 'yes'; openReport()\">"
+          "Open a report that closes itself</button></p>\n" +
+          link("blank-link", routes::kCloseDemo, "The close page in a new window",
+               " target=\"_blank\"") +
+          link("outside-link", "http://www.example.com/", "Another site (in the desktop's browser)",
+               " target=\"_blank\"") +
+          "<p>Keys: <kbd>O</kbd> opens the report that closes itself, <kbd>B</kbd> follows the "
+          "new-window link, <kbd>X</kbd> the link to another site.</p>\n"
+          "<script>\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.ctrlKey || event.altKey) return;\n"
+          "  var ids = {o: 'open-report-autoclose', b: 'blank-link', x: 'outside-link'};\n"
+          "  if (ids[event.key]) document.getElementById(ids[event.key]).click();\n"
+          "});\n"
+          "</script>\n");
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ add_library(ostrel_browser_webkitgtk STATIC ${BROWSER_COMMON}
   browser/webkitgtk/PageScripts.cpp browser/webkitgtk/DocumentObject.cpp
   browser/webkitgtk/BodyObject.cpp browser/webkitgtk/ShownSchemes.cpp
   browser/webkitgtk/ProxyPlan.cpp browser/webkitgtk/ProxySetup.cpp
-  browser/webkitgtk/DownloadName.cpp browser/webkitgtk/Downloads.cpp)
-target_link_libraries(ostrel_browser_webkitgtk PUBLIC ostrel_vcl_gtk ostrel_resources
+  browser/webkitgtk/DownloadName.cpp browser/webkitgtk/Downloads.cpp
+  browser/webkitgtk/NewWindowTarget.cpp browser/webkitgtk/PopupWindows.cpp)
+target_link_libraries(ostrel_browser_webkitgtk PUBLIC ostrel_config ostrel_vcl_gtk ostrel_resources
                       PkgConfig::WEBKIT)
 
 add_executable(ostrel Project1.cpp $<TARGET_OBJECTS:ostrel_core_objects>)

@@ -246,5 +246,59 @@ TEST_F(PageSafetyTest, ASuggestedNameCannotChooseTheFolder) {
             std::vector<fs::path>{session().home() / "planted.desktop"});
 }
 
+// A script's window.open gives a second window of the launcher that the opener
+// writes into and reaches through window.opener; its window.close() closes it
+// alone.
+TEST_F(PageSafetyTest, WindowOpenGivesASecondWindowThatClosesAlone) {
+  Process app = StartAppOn("/demo/new-window", "");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("o");
+  const auto report = x().waitForWindow("Written report", 20s);
+  ASSERT_TRUE(report) << "no second window";
+  EXPECT_NE(*report, window);
+  EXPECT_EQ(x().pid(*report), std::optional<pid_t>(launcher.pid()));
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window/opener-seen") == 1; }, 10s))
+      << "the written window did not reach its opener: " << Beacons();
+  // The written page closes its window after 1.5 s.
+  EXPECT_TRUE(waitUntil([&] { return !x().isClient(*report); }, 10s)) << "not closed";
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(launcher.running()) << "ended with " << launcher.status().value_or(-1);
+  EXPECT_TRUE(x().isClient(window));
+  EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was loaded again";
+}
+
+// A link with target=_blank to the local application opens in a second window;
+// one to another site goes to the desktop's web browser and opens no window.
+TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
+  const fs::path record = RegisterRecorder();
+  Process app = StartAppOn("/demo/new-window", "");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("b");
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/close") == 1; }, 20s)) << Beacons();
+  EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 2; }, 10s))
+      << "no second window";
+
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("x");
+  EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 20s))
+      << "the desktop's browser got nothing";
+  EXPECT_EQ(ReadAll(record), "http://www.example.com/\n");
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(x().windowsOfPid(launcher.pid()).size(), 2U);
+  EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was replaced";
+  EXPECT_TRUE(launcher.running());
+}
+
 }  // namespace
 }  // namespace ostrel::e2e

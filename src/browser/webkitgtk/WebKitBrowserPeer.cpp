@@ -24,7 +24,10 @@ constexpr guint kLongestRetryPauseMs = 10000;
 }  // namespace
 
 WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent)
-    : owner_(owner), view_(CreateWebView()) {
+    : owner_(owner),
+      view_(CreateWebView()),
+      popups_(std::make_unique<PopupWindows>(
+          [this](const char* uri) { return AnnounceNavigation(uri); })) {
   g_object_ref_sink(view_);
   GtkWidget* widget = GTK_WIDGET(view_);
   gtk_widget_set_can_focus(widget, TRUE);
@@ -33,6 +36,7 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   gtk_drag_dest_unset(widget);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
@@ -45,6 +49,7 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
 }
 
 WebKitBrowserPeer::~WebKitBrowserPeer() {
+  popups_.reset();
   if (restartSource_ != 0) g_source_remove(restartSource_);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -104,7 +109,7 @@ bool WebKitBrowserPeer::AnnounceNavigation(const char* uri) {
   return goOn && !stopRequested_;
 }
 
-gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<WebKitBrowserPeer*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the engine's default
@@ -113,10 +118,8 @@ gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDeci
       webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // The launcher is one window: a page that asks for a new one gets the
-    // address in this one, announced like any other navigation.
-    webkit_policy_decision_ignore(decision);
-    webkit_web_view_load_request(view, request);
+    // The "create" signal decides where the new window's address opens.
+    webkit_policy_decision_use(decision);
     return TRUE;
   }
   const char* uri = webkit_uri_request_get_uri(request);
@@ -133,6 +136,11 @@ gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDeci
     webkit_policy_decision_ignore(decision);
   g_object_unref(decision);
   return TRUE;
+}
+
+GtkWidget* WebKitBrowserPeer::OnCreate(WebKitWebView* view, WebKitNavigationAction* action,
+                                       gpointer data) {
+  return static_cast<WebKitBrowserPeer*>(data)->popups_->Create(view, action);
 }
 
 void WebKitBrowserPeer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

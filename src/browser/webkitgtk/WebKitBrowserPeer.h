@@ -3,10 +3,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 #include "browser/BrowserPeer.h"
 #include "browser/CppWebBrowser.h"
+#include "browser/webkitgtk/PopupWindows.h"
 #include "vcl/gtk/GtkWindowPeer.h"
 
 namespace browser::webkitgtk {
@@ -29,6 +31,7 @@ class WebKitBrowserPeer final : public BrowserPeer {
  private:
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                  gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void OnClose(WebKitWebView*, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
@@ -43,6 +46,8 @@ class WebKitBrowserPeer final : public BrowserPeer {
 
   TCppWebBrowser& owner_;
   WebKitWebView* view_;
+  // The windows its pages opened; they close with it.
+  std::unique_ptr<PopupWindows> popups_;
   // Set while BeforeNavigate2 runs, so that Stop there cancels that navigation.
   bool announcing_ = false;
   bool stopRequested_ = false;
