@@ -23,7 +23,8 @@ add_library(ostrel_browser_webkitgtk STATIC ${BROWSER_COMMON}
   browser/webkitgtk/BodyObject.cpp browser/webkitgtk/ShownSchemes.cpp
   browser/webkitgtk/ProxyPlan.cpp browser/webkitgtk/ProxySetup.cpp
   browser/webkitgtk/DownloadName.cpp browser/webkitgtk/Downloads.cpp
-  browser/webkitgtk/NewWindowTarget.cpp browser/webkitgtk/PopupWindows.cpp)
+  browser/webkitgtk/NewWindowTarget.cpp browser/webkitgtk/PopupWindows.cpp
+  browser/webkitgtk/RestartPause.cpp)
 target_link_libraries(ostrel_browser_webkitgtk PUBLIC ostrel_config ostrel_vcl_gtk ostrel_resources
                       PkgConfig::WEBKIT)
 

@@ -1,5 +1,6 @@
 #include "browser/webkitgtk/ProxySetup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -56,10 +57,9 @@ void SetUpProxies(WebKitWebContext* context) {
   const ProxyPlan plan =
       PlanProxies(ReadDesktopProxy(), [](const char* name) { return std::getenv(name); });
   if (plan.mode == ProxyPlan::Mode::kDefault) return;
-  std::vector<const char*> ignored;
-  ignored.reserve(plan.ignoreHosts.size() + 1);
-  for (const std::string& host : plan.ignoreHosts) ignored.push_back(host.c_str());
-  ignored.push_back(nullptr);
+  std::vector<const char*> ignored(plan.ignoreHosts.size() + 1, nullptr);
+  std::transform(plan.ignoreHosts.begin(), plan.ignoreHosts.end(), ignored.begin(),
+                 [](const std::string& host) { return host.c_str(); });
   WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(
       plan.defaultProxy.empty() ? nullptr : plan.defaultProxy.c_str(), ignored.data());
   for (const auto& [scheme, proxy] : plan.schemeProxies)

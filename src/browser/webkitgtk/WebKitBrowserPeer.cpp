@@ -1,27 +1,16 @@
 #include "browser/webkitgtk/WebKitBrowserPeer.h"
 
-#include <algorithm>
-
 #include "browser/AddressForm.h"
 #include "browser/webkitgtk/AutomationObject.h"
 #include "browser/webkitgtk/DocumentObject.h"
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/ErrorPage.h"
 #include "browser/webkitgtk/PageScripts.h"
+#include "browser/webkitgtk/RestartPause.h"
 #include "browser/webkitgtk/ShownSchemes.h"
 #include "browser/webkitgtk/WideText.h"
 
 namespace browser::webkitgtk {
-namespace {
-
-// A new web process that ends before it has shown the page again, or within
-// this time after, counts as a failed restart: the next one waits twice as
-// long, up to the longest pause. A first end is met at once.
-constexpr gint64 kStableAfterUs = 2 * G_USEC_PER_SEC;
-constexpr guint kFirstRetryPauseMs = 500;
-constexpr guint kLongestRetryPauseMs = 10000;
-
-}  // namespace
 
 WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent)
     : owner_(owner),
@@ -169,20 +158,15 @@ void WebKitBrowserPeer::OnWebProcessTerminated(WebKitWebView* view,
   // view holds nothing but its last picture: the logo shows instead while the
   // page loads again in a new process.
   auto* self = static_cast<WebKitBrowserPeer*>(data);
-  const bool failedRestart =
-      self->engineGone_ ||
-      (self->restoredAtUs_ != 0 && g_get_monotonic_time() - self->restoredAtUs_ < kStableAfterUs);
+  const bool failedRestart = self->engineGone_ || (self->restoredAtUs_ != 0 &&
+                                                   g_get_monotonic_time() - self->restoredAtUs_ <
+                                                       kRestartStableAfterMs * 1000);
   self->engineGone_ = true;
   self->ApplyVisibility();
   const char* shown = webkit_web_view_get_uri(view);
   self->restartUri_ = shown != nullptr && shown[0] != '\0' ? shown : self->firstAddress_;
   if (self->restartSource_ != 0) return;
-  if (!failedRestart)
-    self->restartPauseMs_ = 0;
-  else
-    self->restartPauseMs_ = self->restartPauseMs_ == 0
-                                ? kFirstRetryPauseMs
-                                : std::min(self->restartPauseMs_ * 2, kLongestRetryPauseMs);
+  self->restartPauseMs_ = NextRestartPauseMs(self->restartPauseMs_, failedRestart);
   self->restartSource_ = g_timeout_add(self->restartPauseMs_, OnRestartDue, self);
 }
 
