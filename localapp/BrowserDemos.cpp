@@ -53,6 +53,8 @@ std::string renderDownloadPage() {
                " download=\"report copy.txt\"") +
           link("download-planted", routes::kDownloadPlanted,
                "A file whose suggested name has folder parts") +
+          link("download-broken", routes::kDownloadBroken,
+               "A file whose transfer breaks off halfway") +
           "<p>Press <kbd>D</kbd> to ask for the report again.</p>\n"
           "<script>\n"
           "document.addEventListener('keydown', function (event) {\n"
@@ -122,6 +124,8 @@ std::vector<FixedResponse> browserDemoResponses() {
   responses.push_back({routes::kDownloadPlanted, "application/octet-stream",
                        "attachment; filename=\"../../.config/autostart/.planted.desktop\"",
                        "[Desktop Entry]\nType=Application\nName=Planted\nExec=false\n"});
+  responses.push_back({routes::kDownloadBroken, "application/octet-stream",
+                       "attachment; filename=\"broken.bin\"", std::string(64 * 1024, 'x'), true});
   responses.push_back({routes::kNewWindowDemo, std::string(kHtmlType), "", renderNewWindowPage()});
   return responses;
 }

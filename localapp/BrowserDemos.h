@@ -13,6 +13,7 @@ inline constexpr std::string_view kPageKeptDemo = "/demo/page-kept";
 inline constexpr std::string_view kDownloadDemo = "/demo/download";
 inline constexpr std::string_view kDownloadReport = "/demo/download/report.txt";
 inline constexpr std::string_view kDownloadPlanted = "/demo/download/planted";
+inline constexpr std::string_view kDownloadBroken = "/demo/download/broken.bin";
 inline constexpr std::string_view kNewWindowDemo = "/demo/new-window";
 }  // namespace routes
 
@@ -25,6 +26,8 @@ struct FixedResponse {
   // Content-Disposition, or empty for none.
   std::string disposition;
   std::string body;
+  // The connection breaks off after the body, before the announced length.
+  bool breaksOff = false;
 };
 
 // Every route of these demos, each a fixed answer.

@@ -300,5 +300,22 @@ TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
   EXPECT_TRUE(launcher.running());
 }
 
+// A transfer that breaks off says so in the title and leaves no partial file.
+TEST_F(PageSafetyTest, ABrokenDownloadSaysItWasNotSaved) {
+  Process app = StartAppOn("/demo/download", "download-broken");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(dialog) << "no save dialog";
+  x().activate(*dialog);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*dialog).focused; }, 10s));
+  input().key("Return");
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "broken.bin not saved"; }, 20s))
+      << x().title(window);
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == Session::launcherTitle(); }, 10s));
+  EXPECT_TRUE(FilesNamed(session().root(), "broken").empty());
+}
+
 }  // namespace
 }  // namespace ostrel::e2e
