@@ -298,6 +298,16 @@ TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
   EXPECT_EQ(x().windowsOfPid(launcher.pid()).size(), 2U);
   EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was replaced";
   EXPECT_TRUE(launcher.running());
+
+  // The engine ends: the second window, which has nothing left to show, goes;
+  // the main window shows its page again.
+  std::vector<pid_t> engines;
+  while (const auto engine = WebProcessOf(launcher, engines)) engines.push_back(*engine);
+  ASSERT_FALSE(engines.empty());
+  for (const pid_t engine : engines) ::kill(engine, SIGKILL);
+  EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 1; }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 2; }, 10s)) << Beacons();
+  EXPECT_TRUE(launcher.running());
 }
 
 // A transfer that breaks off says so in the title and leaves no partial file.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "OstrelConstants.h"
 #include "browser/webkitgtk/NewWindowTarget.h"
 #include "browser/webkitgtk/ShownSchemes.h"
 #include "os/Shell.h"
@@ -51,7 +50,12 @@ GtkWidget* PopupWindows::Create(WebKitWebView* from, WebKitNavigationAction* act
   auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(from));
   auto* popup = new Popup{this, gtk_window_new(GTK_WINDOW_TOPLEVEL), view};
   popups_.push_back(popup);
-  gtk_window_set_title(GTK_WINDOW(popup->window), std::string(ostrel::kApplicationTitle).c_str());
+  // Never the main window's title, which the desktop (and the hand-over's
+  // tests) know the launcher by: the page's title, or its address.
+  gtk_window_set_title(GTK_WINDOW(popup->window), uri.empty() ? "about:blank" : uri.c_str());
+  GtkWidget* opener = gtk_widget_get_toplevel(GTK_WIDGET(from));
+  if (GTK_IS_WINDOW(opener))
+    gtk_window_set_icon(GTK_WINDOW(popup->window), gtk_window_get_icon(GTK_WINDOW(opener)));
   gtk_window_set_default_size(GTK_WINDOW(popup->window), kDefaultWidth, kDefaultHeight);
   gtk_container_add(GTK_CONTAINER(popup->window), GTK_WIDGET(view));
   gtk_drag_dest_unset(GTK_WIDGET(view));
@@ -59,6 +63,11 @@ GtkWidget* PopupWindows::Create(WebKitWebView* from, WebKitNavigationAction* act
   g_signal_connect(view, "ready-to-show", G_CALLBACK(OnReadyToShow), popup);
   g_signal_connect(view, "close", G_CALLBACK(OnClose), popup);
   g_signal_connect(view, "notify::title", G_CALLBACK(OnTitle), popup);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(OnTitle), popup);
+  // A window whose page died with the web process has nothing left to show
+  // (a written window cannot be written again): it closes, while the main
+  // window brings its own page back.
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessEnded), popup);
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), popup);
   g_signal_connect(view, "create", G_CALLBACK(OnCreate), popup);
   return GTK_WIDGET(view);
@@ -98,16 +107,27 @@ void PopupWindows::OnReadyToShow(WebKitWebView* view, gpointer data) {
   gtk_widget_show_all(popup->window);
 }
 
+void PopupWindows::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                  gpointer data) {
+  // Not from within the engine's own signal: the view must outlive it.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer window) {
+        gtk_widget_destroy(GTK_WIDGET(window));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(static_cast<Popup*>(data)->window), g_object_unref);
+}
+
 void PopupWindows::OnClose(WebKitWebView*, gpointer data) {
   gtk_widget_destroy(static_cast<Popup*>(data)->window);
 }
 
 void PopupWindows::OnTitle(WebKitWebView* view, GParamSpec*, gpointer data) {
   const char* title = webkit_web_view_get_title(view);
-  gtk_window_set_title(GTK_WINDOW(static_cast<Popup*>(data)->window),
-                       title != nullptr && title[0] != '\0'
-                           ? title
-                           : std::string(ostrel::kApplicationTitle).c_str());
+  if (title == nullptr || title[0] == '\0') title = webkit_web_view_get_uri(view);
+  if (title == nullptr || title[0] == '\0') return;
+  gtk_window_set_title(GTK_WINDOW(static_cast<Popup*>(data)->window), title);
 }
 
 void PopupWindows::OnDestroy(GtkWidget*, gpointer data) {

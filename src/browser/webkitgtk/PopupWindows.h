@@ -38,6 +38,7 @@ class PopupWindows {
                                  gpointer popup);
   static void OnReadyToShow(WebKitWebView*, gpointer popup);
   static void OnClose(WebKitWebView*, gpointer popup);
+  static void OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer popup);
   static void OnTitle(WebKitWebView*, GParamSpec*, gpointer popup);
   static void OnDestroy(GtkWidget*, gpointer popup);
 
