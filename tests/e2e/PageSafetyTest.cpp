@@ -227,6 +227,52 @@ TEST_F(PageSafetyTest, ADownloadIsWrittenOnlyWhereTheSaveDialogSays) {
   EXPECT_TRUE(launcher.running());
 }
 
+// A file of the proposed name is replaced only once the dialog's own question
+// has been answered with yes: declined, it keeps its bytes.
+TEST_F(PageSafetyTest, AnExistingFileIsReplacedOnlyAfterTheDialogsQuestion) {
+  const fs::path existing = session().home() / "report.txt";
+  std::ofstream(existing) << "my own notes\n";
+  Process app = StartAppOn("/demo/download", "download-attachment");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  const auto pressIn = [&](WindowId target, const std::string& key) {
+    x().activate(target);
+    if (!waitUntil([&] { return x().state(target).focused; }, 10s)) return false;
+    input().key(key);
+    return true;
+  };
+  // The dialog's question: a third window of the launcher over the dialog.
+  const auto question = [&](WindowId dialog) -> std::optional<WindowId> {
+    for (const WindowId each : x().windowsOfPid(launcher.pid()))
+      if (each != window && each != dialog) return each;
+    return std::nullopt;
+  };
+
+  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(dialog) << "no save dialog";
+  ASSERT_TRUE(pressIn(*dialog, "Return"));
+  auto asked = waitForValue([&] { return question(*dialog); }, 10s);
+  ASSERT_TRUE(asked) << "saved over the file without asking";
+  ASSERT_TRUE(pressIn(*asked, "Escape"));  // no: back in the dialog
+  ASSERT_TRUE(waitUntil([&] { return !x().isClient(*asked); }, 10s));
+  ASSERT_TRUE(pressIn(*dialog, "Escape"));  // and cancelled
+  EXPECT_TRUE(waitUntil([&] { return x().countWindows(kSaveDialogTitle) == 0; }, 10s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(ReadAll(existing), "my own notes\n");
+
+  ASSERT_TRUE(pressIn(window, "d"));
+  const auto again = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(again) << "no second save dialog";
+  ASSERT_TRUE(pressIn(*again, "Return"));
+  asked = waitForValue([&] { return question(*again); }, 10s);
+  ASSERT_TRUE(asked) << "saved over the file without asking";
+  ASSERT_TRUE(pressIn(*asked, "Return"));  // yes, replace it
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
+      << x().title(window);
+  EXPECT_EQ(ReadAll(existing), "Quarterly report\n1 2 3\n");
+}
+
 // A suggested name with folder parts and a leading dot becomes a plain name in
 // the proposed folder; nothing lands anywhere before the dialog is answered.
 TEST_F(PageSafetyTest, ASuggestedNameCannotChooseTheFolder) {
