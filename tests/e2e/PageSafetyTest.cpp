@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -139,16 +140,22 @@ TEST_F(PageSafetyTest, TheEnginesEndBringsThePageBackEveryTime) {
     killed.push_back(*engine);
     return ::kill(*engine, SIGKILL) == 0;
   };
+  std::string took;
   for (int round = 1; round <= 5; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(killEngine()) << "no web process found";
+    const auto killedAt = Clock::now();
     EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == round + 1; }, 3s))
         << "the page did not come back: " << Beacons();
+    took +=
+        " " + std::to_string(std::chrono::duration_cast<Millis>(Clock::now() - killedAt).count());
     EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 3s));
     // A web process that ends within 2 s of showing the page again counts as a
     // failed restart, and the next one waits longer; these ends are each its own.
     std::this_thread::sleep_for(2500ms);
   }
+  RecordProperty("page back after (ms)", took);
+  std::printf("page back after (ms):%s\n", took.c_str());
 
   x().iconify(window);
   ASSERT_TRUE(waitUntil([&] { return x().state(window).hidden; }, 10s));
