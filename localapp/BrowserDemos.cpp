@@ -101,13 +101,17 @@ std::string renderNewWindowPage() {
                " target=\"_blank\"") +
           link("outside-link", "http://www.example.com/", "Another site (in the desktop's browser)",
                " target=\"_blank\"") +
+          link("plain-link", routes::kFormDemo,
+               "The form page (its context menu opens it in a new window)") +
           "<p>Keys: <kbd>O</kbd> opens the report that closes itself, <kbd>B</kbd> follows the "
-          "new-window link, <kbd>X</kbd> the link to another site.</p>\n"
+          "new-window link, <kbd>X</kbd> the link to another site, <kbd>F</kbd> puts the focus "
+          "on the form page's link.</p>\n"
           "<script>\n"
           "document.addEventListener('keydown', function (event) {\n"
           "  if (event.ctrlKey || event.altKey) return;\n"
           "  var ids = {o: 'open-report-autoclose', b: 'blank-link', x: 'outside-link'};\n"
           "  if (ids[event.key]) document.getElementById(ids[event.key]).click();\n"
+          "  if (event.key === 'f') document.getElementById('plain-link').focus();\n"
           "});\n"
           "</script>\n");
 }

@@ -380,5 +380,26 @@ TEST_F(PageSafetyTest, ABrokenDownloadSaysItWasNotSaved) {
   EXPECT_TRUE(FilesNamed(session().root(), "broken").empty());
 }
 
+// The context menu's "Open Link in New Window" on a link of the local
+// application opens it in a second window, the opener staying as it was.
+TEST_F(PageSafetyTest, TheContextMenusNewWindowItemOpensASecondWindow) {
+  Process app = StartAppOn("/demo/new-window", "");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("f");     // the page puts the focus on its plain link
+  input().key("Menu");  // the context menu of the focused link
+  // The menu is no managed window to wait for; its mnemonic W picks the item.
+  std::this_thread::sleep_for(1500ms);
+  input().key("w");
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/form") == 1; }, 20s)) << Beacons();
+  EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 2; }, 10s))
+      << "no second window";
+  EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was replaced";
+}
+
 }  // namespace
 }  // namespace ostrel::e2e
