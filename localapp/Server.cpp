@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "BrowserDemos.h"
 #include "ConnectionStampingQueue.h"
 #include "DemoPages.h"
 #include "DropFolder.h"
@@ -200,6 +201,25 @@ void LocalAppServer::addPageRoutes() {
   page(routes::kDeadLinkDemo, renderDeadLinkPage(config_.deadPort));
   page(routes::kCloseDemo, renderClosePage());
   page(routes::kDragDemo, renderDragPage());
+  for (FixedResponse& fixed : browserDemoResponses()) {
+    addRoute("GET", fixed.path,
+             [fixed = std::move(fixed)](const auto& /*request*/, auto& response) {
+               if (!fixed.disposition.empty())
+                 response.set_header("Content-Disposition", fixed.disposition);
+               if (!fixed.breaksOff) {
+                 response.set_content(fixed.body, fixed.contentType);
+                 return;
+               }
+               // Announces twice the body's length, sends the body, then hangs up.
+               response.set_content_provider(
+                   2 * fixed.body.size(), fixed.contentType,
+                   [body = fixed.body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                     if (offset >= body.size()) return false;
+                     sink.write(body.data() + offset, body.size() - offset);
+                     return true;
+                   });
+             });
+  }
   addRoute("GET", routes::kPlainTextDemo, [](const auto& /*request*/, auto& response) {
     response.set_content(plainTextDocument(), kPlainText);
   });

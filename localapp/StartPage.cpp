@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "BrowserDemos.h"
 #include "DemoPages.h"
 #include "Html.h"
 #include "PageLayout.h"
@@ -33,6 +34,11 @@ constexpr std::array kDemoEntries = {
     DemoEntry{routes::kPlainTextDemo, "link-plain-text", "Plain text", "A text/plain document."},
     DemoEntry{routes::kDragDemo, "link-drag", "Page drag",
               "An element that offers a local file for dragging."},
+    DemoEntry{routes::kPageKeptDemo, "link-page-kept", "Links for other programs",
+              "Call links that leave the page as it is."},
+    DemoEntry{routes::kDownloadDemo, "link-download", "Downloads", "Files offered for saving."},
+    DemoEntry{routes::kNewWindowDemo, "link-new-window", "New windows",
+              "A written window, a target=_blank link, another site."},
 };
 
 constexpr std::string_view kWelcomePopup =

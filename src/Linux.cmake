@@ -3,8 +3,8 @@
 #   layer     folder              library                        on
 #   browser   browser/webkitgtk   ostrel_browser_webkitgtk       WebKitGTK 4.1
 #   vcl       vcl/gtk             ostrel_vcl_gtk                 GTK 3, libjpeg
-#   os        os/posix            ostrel_os_desktop (desktop)    GIO, GTK 3
-#                                 ostrel_os_files (files, text)  POSIX
+#   os        os/gtk              ostrel_os_desktop (desktop)    GIO, GTK 3
+#             os/posix            ostrel_os_files (the rest)     POSIX
 add_library(ostrel_layers_linux INTERFACE)
 target_link_libraries(ostrel_layers_linux INTERFACE ostrel_browser_webkitgtk ostrel_vcl_gtk
                       ostrel_os_desktop)

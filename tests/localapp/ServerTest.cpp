@@ -109,6 +109,29 @@ TEST_F(ServerTest, DemoPagesCarryTheirElements) {
   EXPECT_GE(std::count(text->body.begin(), text->body.end(), '\n'), 200);
 }
 
+// The pages and files of what a browser does beyond showing pages.
+TEST_F(ServerTest, BrowserDemosOfferCallLinksDownloadsAndWindows) {
+  EXPECT_NE(getBody("/demo/page-kept").find("href=\"http://files.localhost/callto:+4930123456\""),
+            std::string::npos);
+  EXPECT_NE(getBody("/demo/download").find("id=\"download-broken\""), std::string::npos);
+  const std::string windows = getBody("/demo/new-window");
+  for (const char* marker : {"window.open(", "id=\"blank-link\"", "target=\"_blank\"",
+                             "href=\"http://www.example.com/\""})
+    EXPECT_NE(windows.find(marker), std::string::npos) << marker;
+
+  const auto report = client().Get("/demo/download/report.txt");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->get_header_value("Content-Disposition"), "attachment; filename=\"report.txt\"");
+  EXPECT_EQ(report->body, "Quarterly report\n1 2 3\n");
+  const auto planted = client().Get("/demo/download/planted");
+  ASSERT_TRUE(planted);
+  EXPECT_NE(planted->get_header_value("Content-Disposition").find("../../.config/autostart/"),
+            std::string::npos);
+  // Half the announced length, then the connection ends: no complete response.
+  const auto broken = client().Get("/demo/download/broken.bin");
+  EXPECT_FALSE(broken && broken->status == 200 && broken->body.size() == 2 * 64 * 1024);
+}
+
 TEST_F(ServerTest, ImportPageListsFilesNewestFirstAsText) {
   writeFile(dropFolder_ / "old.txt", "o", std::chrono::seconds(300));
   writeFile(dropFolder_ / "<img src=x onerror=alert(1)>.txt", "xx", std::chrono::seconds(100));

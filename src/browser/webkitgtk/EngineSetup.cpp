@@ -1,6 +1,8 @@
 #include "browser/webkitgtk/EngineSetup.h"
 
+#include "browser/webkitgtk/Downloads.h"
 #include "browser/webkitgtk/PageScripts.h"
+#include "browser/webkitgtk/ProxySetup.h"
 
 namespace browser::webkitgtk {
 
@@ -8,6 +10,12 @@ WebKitWebView* CreateWebView() {
   WebKitWebContext* context = webkit_web_context_get_default();
   // Pages come from a server on this machine: a small cache serves them best.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  static const bool contextReady = [context] {
+    SetUpProxies(context);
+    HandleDownloads(context);
+    return true;
+  }();
+  (void)contextReady;
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   // Local pages of forms and lists gain nothing from GPU compositing, while

@@ -9,7 +9,13 @@ void AddWindowClosingScript(WebKitUserContentManager* manager) {
                   window.webkit.messageHandlers.ostrelWindowClosing;
   if (!handler) return;
   const isChild = window !== window.top;
-  window.close = function close() { handler.postMessage(isChild); };
+  const ownClose = window.close;
+  // A window that a page opened closes itself as the engine lets it; only a
+  // window the engine does not close (the main one, a frame) tells the program.
+  window.close = function close() {
+    ownClose.call(window);
+    if (!window.closed) handler.postMessage(isChild);
+  };
 })();
 )JS";
   WebKitUserScript* script =

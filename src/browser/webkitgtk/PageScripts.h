@@ -11,8 +11,9 @@ inline constexpr const char* kWindowClosingHandler = "ostrelWindowClosing";
 // The engine lets a script close its window only when the window was opened by
 // a script or has no history, while the launcher must hear of every request to
 // close, from any frame. A small script in each frame forwards window.close()
-// to the layer; the page can see it, and all it can do with it is what
-// window.close() does anyway.
+// to the layer when the engine has not closed the window itself (a window a
+// page opened closes alone); the page can see it, and all it can do with it is
+// what window.close() does anyway.
 void AddWindowClosingScript(WebKitUserContentManager* manager);
 
 }  // namespace browser::webkitgtk

@@ -6,12 +6,17 @@
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/ErrorPage.h"
 #include "browser/webkitgtk/PageScripts.h"
+#include "browser/webkitgtk/RestartPause.h"
+#include "browser/webkitgtk/ShownSchemes.h"
 #include "browser/webkitgtk/WideText.h"
 
 namespace browser::webkitgtk {
 
 WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent)
-    : owner_(owner), view_(CreateWebView()) {
+    : owner_(owner),
+      view_(CreateWebView()),
+      popups_(std::make_unique<PopupWindows>(
+          [this](const char* uri) { return AnnounceNavigation(uri); })) {
   g_object_ref_sink(view_);
   GtkWidget* widget = GTK_WIDGET(view_);
   gtk_widget_set_can_focus(widget, TRUE);
@@ -20,8 +25,10 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   gtk_drag_dest_unset(widget);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   const std::string closingSignal =
       std::string("script-message-received::") + kWindowClosingHandler;
   g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
@@ -31,6 +38,8 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
 }
 
 WebKitBrowserPeer::~WebKitBrowserPeer() {
+  popups_.reset();
+  if (restartSource_ != 0) g_source_remove(restartSource_);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_unref(view_);
@@ -38,6 +47,7 @@ WebKitBrowserPeer::~WebKitBrowserPeer() {
 
 void WebKitBrowserPeer::Navigate(const std::u16string& url) {
   const std::string uri = ToUtf8(url);
+  if (firstAddress_.empty()) firstAddress_ = uri;
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
@@ -64,7 +74,12 @@ void WebKitBrowserPeer::GoBack() {
 }
 
 void WebKitBrowserPeer::SetVisible(bool visible) {
-  gtk_widget_set_visible(GTK_WIDGET(view_), visible);
+  wantVisible_ = visible;
+  ApplyVisibility();
+}
+
+void WebKitBrowserPeer::ApplyVisibility() {
+  gtk_widget_set_visible(GTK_WIDGET(view_), wantVisible_ && !engineGone_);
 }
 
 void WebKitBrowserPeer::Focus() { gtk_widget_grab_focus(GTK_WIDGET(view_)); }
@@ -83,7 +98,7 @@ bool WebKitBrowserPeer::AnnounceNavigation(const char* uri) {
   return goOn && !stopRequested_;
 }
 
-gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                            WebKitPolicyDecisionType type, gpointer data) {
   auto* self = static_cast<WebKitBrowserPeer*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the engine's default
@@ -92,10 +107,8 @@ gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDeci
       webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    // The launcher is one window: a page that asks for a new one gets the
-    // address in this one, announced like any other navigation.
-    webkit_policy_decision_ignore(decision);
-    webkit_web_view_load_request(view, request);
+    // The "create" signal decides where the new window's address opens.
+    webkit_policy_decision_use(decision);
     return TRUE;
   }
   const char* uri = webkit_uri_request_get_uri(request);
@@ -104,12 +117,19 @@ gboolean WebKitBrowserPeer::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDeci
     return TRUE;
   }
   g_object_ref(decision);
-  if (self->AnnounceNavigation(uri))
+  // An address the engine cannot show has gone to the desktop, if anywhere;
+  // loading it would only put the engine's error page in place of this one.
+  if (self->AnnounceNavigation(uri) && EngineShowsAddress(uri != nullptr ? uri : ""))
     webkit_policy_decision_use(decision);
   else
     webkit_policy_decision_ignore(decision);
   g_object_unref(decision);
   return TRUE;
+}
+
+GtkWidget* WebKitBrowserPeer::OnCreate(WebKitWebView* view, WebKitNavigationAction* action,
+                                       gpointer data) {
+  return static_cast<WebKitBrowserPeer*>(data)->popups_->Create(view, action);
 }
 
 void WebKitBrowserPeer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
@@ -122,9 +142,42 @@ void WebKitBrowserPeer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
     return;
   }
   if (event != WEBKIT_LOAD_FINISHED) return;
+  if (self->engineGone_) {
+    self->engineGone_ = false;
+    self->restoredAtUs_ = g_get_monotonic_time();
+    self->ApplyVisibility();
+  }
   const char* uri = webkit_web_view_get_uri(view);
   static_cast<WebKitBrowserPeer*>(data)->owner_.RaiseDocumentComplete(
       AddressFromEngine(uri != nullptr ? uri : ""));
+}
+
+void WebKitBrowserPeer::OnWebProcessTerminated(WebKitWebView* view,
+                                               WebKitWebProcessTerminationReason, gpointer data) {
+  // Whatever ended the web process (a fault, the memory limit, a kill), the
+  // view holds nothing but its last picture: the logo shows instead while the
+  // page loads again in a new process.
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  const bool failedRestart = self->engineGone_ || (self->restoredAtUs_ != 0 &&
+                                                   g_get_monotonic_time() - self->restoredAtUs_ <
+                                                       kRestartStableAfterMs * 1000);
+  self->engineGone_ = true;
+  self->ApplyVisibility();
+  const char* shown = webkit_web_view_get_uri(view);
+  self->restartUri_ = shown != nullptr && shown[0] != '\0' ? shown : self->firstAddress_;
+  if (self->restartSource_ != 0) return;
+  self->restartPauseMs_ = NextRestartPauseMs(self->restartPauseMs_, failedRestart);
+  self->restartSource_ = g_timeout_add(self->restartPauseMs_, OnRestartDue, self);
+}
+
+gboolean WebKitBrowserPeer::OnRestartDue(gpointer data) {
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  self->restartSource_ = 0;
+  self->errorPageLoading_.clear();
+  self->onErrorPage_ = false;
+  if (self->restartUri_.empty()) return G_SOURCE_REMOVE;
+  webkit_web_view_load_uri(self->view_, self->restartUri_.c_str());
+  return G_SOURCE_REMOVE;
 }
 
 void WebKitBrowserPeer::OnClose(WebKitWebView*, gpointer data) {

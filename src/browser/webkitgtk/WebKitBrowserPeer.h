@@ -3,10 +3,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 #include "browser/BrowserPeer.h"
 #include "browser/CppWebBrowser.h"
+#include "browser/webkitgtk/PopupWindows.h"
 #include "vcl/gtk/GtkWindowPeer.h"
 
 namespace browser::webkitgtk {
@@ -29,16 +31,23 @@ class WebKitBrowserPeer final : public BrowserPeer {
  private:
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                  gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void OnClose(WebKitWebView*, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                gpointer self);
   static void OnWindowClosingMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                      gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                     gpointer self);
+  static gboolean OnRestartDue(gpointer self);
   bool AnnounceNavigation(const char* uri);
+  void ApplyVisibility();
 
   TCppWebBrowser& owner_;
   WebKitWebView* view_;
+  // The windows its pages opened; they close with it.
+  std::unique_ptr<PopupWindows> popups_;
   // Set while BeforeNavigate2 runs, so that Stop there cancels that navigation.
   bool announcing_ = false;
   bool stopRequested_ = false;
@@ -48,6 +57,21 @@ class WebKitBrowserPeer final : public BrowserPeer {
   std::string failedUri_;
   // The error page's own load, which the layer has announced already.
   std::string errorPageLoading_;
+
+  // The first address the program opened: what comes back after the web
+  // process ended before any page was shown.
+  std::string firstAddress_;
+  // Whether the program wants the view shown; the view also stays hidden from
+  // the end of its web process until a new one has loaded the page again.
+  bool wantVisible_ = true;
+  bool engineGone_ = false;
+  // The page to load again, and the pending restart with its pause, which
+  // grows while new web processes keep ending soon after their start.
+  std::string restartUri_;
+  guint restartSource_ = 0;
+  guint restartPauseMs_ = 0;
+  // When a new web process last showed the page again.
+  gint64 restoredAtUs_ = 0;
 };
 
 }  // namespace browser::webkitgtk

@@ -1,0 +1,137 @@
+#include "BrowserDemos.h"
+
+#include "DemoPages.h"
+#include "Html.h"
+#include "OstrelConstants.h"
+#include "PageLayout.h"
+#include "Routes.h"
+
+namespace ostrel::localapp {
+namespace {
+
+constexpr std::string_view kHtmlType = "text/html; charset=utf-8";
+
+std::string demoPage(std::string_view title, std::string_view bodyHtml) {
+  return renderPage(title, backToStartLink() + std::string(bodyHtml));
+}
+
+std::string link(std::string_view id, std::string_view href, std::string_view text,
+                 std::string_view extra = {}) {
+  return "<p><a id=\"" + std::string(id) + "\" href=\"" + escapeHtml(href) + "\"" +
+         std::string(extra) + ">" + std::string(text) + "</a></p>\n";
+}
+
+// After a click on any link the page reports, 1.5 s later, that its scripts still
+// run, with the history's length before and after: a page replaced by the
+// engine's error page, or a history entry added, shows in the report.
+std::string renderPageKeptPage() {
+  const std::string localFileCall = std::string(kLocalFilePrefix) + demoCallLink();
+  return demoPage(
+      "Links for other programs",
+      "<p>These links go to other programs; this page stays as it is.</p>\n" +
+          link("call-link", demoCallLink(), "Call") +
+          link("local-file-call-link", localFileCall, "A local-file link to a call") +
+          "<p id=\"page-kept-status\">Waiting for a click.</p>\n"
+          "<script>\n"
+          "document.addEventListener('click', function () {\n"
+          "  var before = history.length;\n"
+          "  setTimeout(function () {\n"
+          "    document.getElementById('page-kept-status').textContent = 'Still here.';\n"
+          "    fetch('/beacon/shown?path=/demo/page-kept/alive/' + before + '/' + "
+          "history.length, {cache: 'no-store'}).catch(function () {});\n"
+          "  }, 1500);\n"
+          "}, true);\n"
+          "</script>\n");
+}
+
+std::string renderDownloadPage() {
+  return demoPage(
+      "Downloads",
+      "<p>Each link offers a file; the launcher asks where to save it.</p>\n" +
+          link("download-attachment", routes::kDownloadReport, "A report (attachment)") +
+          link("download-attribute", routes::kDownloadReport, "The same report (download link)",
+               " download=\"report copy.txt\"") +
+          link("download-planted", routes::kDownloadPlanted,
+               "A file whose suggested name has folder parts") +
+          link("download-broken", routes::kDownloadBroken,
+               "A file whose transfer breaks off halfway") +
+          "<p>Press <kbd>D</kbd> to ask for the report again.</p>\n"
+          "<script>\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.key === 'd' && !event.ctrlKey && !event.altKey)\n"
+          "    document.getElementById('download-attachment').click();\n"
+          "});\n"
+          "</script>\n");
+}
+
+// The written window reports that it can reach its opener, then closes itself
+// when asked to.
+constexpr std::string_view kNewWindowScript = R"js(<script>
+function openReport() {
+  var report = window.open('', 'report', 'width=480,height=360');
+  if (!report) {
+    fetch('/beacon/shown?path=/demo/new-window/blocked', {cache: 'no-store'});
+    return;
+  }
+  report.document.open();
+  report.document.write('<!DOCTYPE html><html><head><title>Written report</title></head><body>' +
+    '<h1 id="written">Written by the opener</h1>' +
+    '<button id="close-report" onclick="window.close()">Close</button>' +
+    '<script>' +
+    'if (window.opener && window.opener.location.pathname === "/demo/new-window")' +
+    '  fetch("/beacon/shown?path=/demo/new-window/opener-seen", {cache: "no-store"});' +
+    'if (opener && opener.document.body.dataset.autoclose === "yes")' +
+    '  setTimeout(function () { window.close(); }, 1500);' +
+    '<' + '/script></body></html>');
+  report.document.close();
+}
+</script>
+)js";
+
+std::string renderNewWindowPage() {
+  return demoPage(
+      "New windows",
+      std::string(kNewWindowScript) +
+          "<p><button id=\"open-report\" type=\"button\" onclick=\"openReport()\">"
+          "Open a written report</button></p>\n"
+          "<p><button id=\"open-report-autoclose\" type=\"button\" "
+          "onclick=\"document.body.dataset.autoclose = 'yes'; openReport()\">"
+          "Open a report that closes itself</button></p>\n" +
+          link("blank-link", routes::kCloseDemo, "The close page in a new window",
+               " target=\"_blank\"") +
+          link("outside-link", "http://www.example.com/", "Another site (in the desktop's browser)",
+               " target=\"_blank\"") +
+          link("plain-link", routes::kFormDemo,
+               "The form page (its context menu opens it in a new window)") +
+          "<p>Keys: <kbd>O</kbd> opens the report that closes itself, <kbd>B</kbd> follows the "
+          "new-window link, <kbd>X</kbd> the link to another site, <kbd>F</kbd> puts the focus "
+          "on the form page's link.</p>\n"
+          "<script>\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.ctrlKey || event.altKey) return;\n"
+          "  var ids = {o: 'open-report-autoclose', b: 'blank-link', x: 'outside-link'};\n"
+          "  if (ids[event.key]) document.getElementById(ids[event.key]).click();\n"
+          "  if (event.key === 'f') document.getElementById('plain-link').focus();\n"
+          "});\n"
+          "</script>\n");
+}
+
+}  // namespace
+
+std::vector<FixedResponse> browserDemoResponses() {
+  std::vector<FixedResponse> responses;
+  responses.push_back({routes::kPageKeptDemo, std::string(kHtmlType), "", renderPageKeptPage()});
+  responses.push_back({routes::kDownloadDemo, std::string(kHtmlType), "", renderDownloadPage()});
+  responses.push_back({routes::kDownloadReport, "text/plain; charset=utf-8",
+                       "attachment; filename=\"report.txt\"", std::string(kDownloadReportText)});
+  // A name with folder parts and a leading dot: a browser keeps only a plain name.
+  responses.push_back({routes::kDownloadPlanted, "application/octet-stream",
+                       "attachment; filename=\"../../.config/autostart/.planted.desktop\"",
+                       "[Desktop Entry]\nType=Application\nName=Planted\nExec=false\n"});
+  responses.push_back({routes::kDownloadBroken, "application/octet-stream",
+                       "attachment; filename=\"broken.bin\"", std::string(64 * 1024, 'x'), true});
+  responses.push_back({routes::kNewWindowDemo, std::string(kHtmlType), "", renderNewWindowPage()});
+  return responses;
+}
+
+}  // namespace ostrel::localapp

@@ -1,0 +1,141 @@
+#include "browser/webkitgtk/PopupWindows.h"
+
+#include <algorithm>
+#include <string>
+
+#include "browser/webkitgtk/NewWindowTarget.h"
+#include "browser/webkitgtk/ShownSchemes.h"
+#include "os/Shell.h"
+
+namespace browser::webkitgtk {
+namespace {
+
+constexpr int kDefaultWidth = 800;
+constexpr int kDefaultHeight = 600;
+
+}  // namespace
+
+struct PopupWindows::Popup {
+  PopupWindows* owner;
+  GtkWidget* window;
+  WebKitWebView* view;
+};
+
+PopupWindows::PopupWindows(std::function<bool(const char*)> announce)
+    : announce_(std::move(announce)) {}
+
+PopupWindows::~PopupWindows() {
+  // Destroying a window removes it from the list (OnDestroy).
+  while (!popups_.empty()) gtk_widget_destroy(popups_.back()->window);
+}
+
+bool PopupWindows::Announce(const char* uri) const {
+  const std::string address = uri != nullptr ? uri : "";
+  return announce_(address.c_str()) && EngineShowsAddress(address);
+}
+
+GtkWidget* PopupWindows::Create(WebKitWebView* from, WebKitNavigationAction* action) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* requested = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  const std::string uri = requested != nullptr ? requested : "";
+  if (!OpensInLauncherWindow(uri)) {
+    // Another site: the same policy as any navigation, then the desktop's
+    // browser rather than a window of the launcher.
+    if (Announce(uri.c_str()))
+      os::ShellExecuteA(nullptr, "open", uri.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return nullptr;
+  }
+  // Related: the same web process, so that the opener and the new window
+  // reach each other's documents.
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(from));
+  auto* popup = new Popup{this, gtk_window_new(GTK_WINDOW_TOPLEVEL), view};
+  popups_.push_back(popup);
+  // Never the main window's title, which the desktop (and the hand-over's
+  // tests) know the launcher by: the page's title, or its address.
+  gtk_window_set_title(GTK_WINDOW(popup->window), uri.empty() ? "about:blank" : uri.c_str());
+  GtkWidget* opener = gtk_widget_get_toplevel(GTK_WIDGET(from));
+  if (GTK_IS_WINDOW(opener))
+    gtk_window_set_icon(GTK_WINDOW(popup->window), gtk_window_get_icon(GTK_WINDOW(opener)));
+  gtk_window_set_default_size(GTK_WINDOW(popup->window), kDefaultWidth, kDefaultHeight);
+  gtk_container_add(GTK_CONTAINER(popup->window), GTK_WIDGET(view));
+  gtk_drag_dest_unset(GTK_WIDGET(view));
+  g_signal_connect(popup->window, "destroy", G_CALLBACK(OnDestroy), popup);
+  g_signal_connect(view, "ready-to-show", G_CALLBACK(OnReadyToShow), popup);
+  g_signal_connect(view, "close", G_CALLBACK(OnClose), popup);
+  g_signal_connect(view, "notify::title", G_CALLBACK(OnTitle), popup);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(OnTitle), popup);
+  // A window whose page died with the web process has nothing left to show
+  // (a written window cannot be written again): it closes, while the main
+  // window brings its own page back.
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessEnded), popup);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), popup);
+  g_signal_connect(view, "create", G_CALLBACK(OnCreate), popup);
+  return GTK_WIDGET(view);
+}
+
+GtkWidget* PopupWindows::OnCreate(WebKitWebView* view, WebKitNavigationAction* action,
+                                  gpointer data) {
+  return static_cast<Popup*>(data)->owner->Create(view, action);
+}
+
+gboolean PopupWindows::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the engine's default
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_use(decision);  // "create" decides
+    return TRUE;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  g_object_ref(decision);
+  if (static_cast<Popup*>(data)->owner->Announce(uri))
+    webkit_policy_decision_use(decision);
+  else
+    webkit_policy_decision_ignore(decision);
+  g_object_unref(decision);
+  return TRUE;
+}
+
+void PopupWindows::OnReadyToShow(WebKitWebView* view, gpointer data) {
+  auto* popup = static_cast<Popup*>(data);
+  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(properties, &geometry);
+  if (geometry.width > 0 && geometry.height > 0)
+    gtk_window_resize(GTK_WINDOW(popup->window), geometry.width, geometry.height);
+  gtk_widget_show_all(popup->window);
+}
+
+void PopupWindows::OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                  gpointer data) {
+  // Not from within the engine's own signal: the view must outlive it.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer window) {
+        gtk_widget_destroy(GTK_WIDGET(window));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(static_cast<Popup*>(data)->window), g_object_unref);
+}
+
+void PopupWindows::OnClose(WebKitWebView*, gpointer data) {
+  gtk_widget_destroy(static_cast<Popup*>(data)->window);
+}
+
+void PopupWindows::OnTitle(WebKitWebView* view, GParamSpec*, gpointer data) {
+  const char* title = webkit_web_view_get_title(view);
+  if (title == nullptr || title[0] == '\0') title = webkit_web_view_get_uri(view);
+  if (title == nullptr || title[0] == '\0') return;
+  gtk_window_set_title(GTK_WINDOW(static_cast<Popup*>(data)->window), title);
+}
+
+void PopupWindows::OnDestroy(GtkWidget*, gpointer data) {
+  auto* popup = static_cast<Popup*>(data);
+  g_signal_handlers_disconnect_by_data(popup->view, popup);
+  auto& list = popup->owner->popups_;
+  list.erase(std::remove(list.begin(), list.end(), popup), list.end());
+  delete popup;
+}
+
+}  // namespace browser::webkitgtk

@@ -1,0 +1,49 @@
+// Windows that pages open (window.open, target=_blank, the context menu's
+// "Open Link in New Window"). Each is a plain window of the launcher holding a
+// web view related to the one that asked, so that window.opener and scripts
+// that write into the new window work. It has no drop target, no part in the
+// single-instance hand-over and no size rule; a script may close it, which
+// closes it alone. Addresses of other hosts than the local web application open
+// in the desktop's web browser instead.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <vector>
+
+namespace browser::webkitgtk {
+
+class PopupWindows {
+ public:
+  // `announce` tells the program of an address about to open and returns true
+  // when the navigation is to go on, as for the main view.
+  explicit PopupWindows(std::function<bool(const char* uri)> announce);
+  // Closes the windows still open: they end with the view that opened them.
+  ~PopupWindows();
+  PopupWindows(const PopupWindows&) = delete;
+  PopupWindows& operator=(const PopupWindows&) = delete;
+
+  // The "create" signal's answer for a request from `from`: a new view (shown
+  // once the engine says it is ready), or nullptr when nothing opens here.
+  GtkWidget* Create(WebKitWebView* from, WebKitNavigationAction* action);
+  // The policy for a navigation of any view: announced to the program, and
+  // loaded only when it goes on and the engine can show the address.
+  bool Announce(const char* uri) const;
+
+ private:
+  struct Popup;
+  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer popup);
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
+                                 gpointer popup);
+  static void OnReadyToShow(WebKitWebView*, gpointer popup);
+  static void OnClose(WebKitWebView*, gpointer popup);
+  static void OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer popup);
+  static void OnTitle(WebKitWebView*, GParamSpec*, gpointer popup);
+  static void OnDestroy(GtkWidget*, gpointer popup);
+
+  std::function<bool(const char*)> announce_;
+  std::vector<Popup*> popups_;
+};
+
+}  // namespace browser::webkitgtk

@@ -1,0 +1,405 @@
+// What a page can do to the launcher beyond showing itself, and what it must
+// not take from the user: links for other programs leave the page running, a
+// dead engine comes back, downloads ask first, new windows open beside the
+// main one, and the local server is reached whatever the proxy settings.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "OstrelConstants.h"
+#include "harness/Fixture.h"
+#include "harness/Http.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PageSafetyTest : public LauncherTest {
+ protected:
+  std::string Beacons() {
+    const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+    return beacons.status == 200 ? beacons.body : std::string();
+  }
+  bool BeaconArrived(const std::string& name) {
+    const std::string body = Beacons();
+    const auto key = body.find("\"" + name + "\":[");
+    return key != std::string::npos && body.compare(key + name.size() + 3, 3, "[]") != 0 &&
+           body[key + name.size() + 4] != ']';
+  }
+  // How often the page at `path` was shown (each showing sends a beacon).
+  int ShownCount(const std::string& path) {
+    const std::string body = Beacons();
+    const auto key = body.find("\"shown " + path + "\":[");
+    if (key == std::string::npos) return 0;
+    const auto open = body.find('[', key);
+    const auto close = body.find(']', open);
+    if (close == open + 1) return 0;
+    return 1 + static_cast<int>(std::count(body.begin() + static_cast<long>(open),
+                                           body.begin() + static_cast<long>(close), ','));
+  }
+  // The launcher starts on a demo page and presses the element `id` there once.
+  Process StartAppOn(const std::string& page, const std::string& id,
+                     std::vector<std::string> extra = {}) {
+    extra.push_back("--start-redirect");
+    extra.push_back(page + (id.empty() ? "" : "?click=" + id));
+    return session().startLocalApp(extra);
+  }
+  WindowId WaitForLauncherWindow() {
+    const auto window = x().waitForWindow(Session::launcherTitle(), 20s);
+    if (!window) ADD_FAILURE() << "no launcher window";
+    return window.value_or(0);
+  }
+  bool ShowsLogo(WindowId window) {
+    return x().capture(window).mostlyBackgroundWithCentralContent(kWhite, 0.9);
+  }
+  // A program that writes what it was asked to open into the returned file,
+  // registered as the desktop's handler for call links and web addresses.
+  fs::path RegisterRecorder() {
+    const fs::path record = session().tempDir() / "opened.txt";
+    const fs::path script = session().tempDir() / "record-open";
+    {
+      std::ofstream out(script);
+      out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record.string()
+          << "'; done\n";
+    }
+    chmod(script.c_str(), 0755);
+    const fs::path applications = session().dataHome() / "applications";
+    fs::create_directories(applications);
+    std::ofstream(applications / "ostrel-test-recorder.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/callto;x-scheme-handler/http;"
+           "x-scheme-handler/https;\nNoDisplay=true\n";
+    std::ofstream(session().configHome() / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/callto=ostrel-test-recorder.desktop\n"
+           "x-scheme-handler/http=ostrel-test-recorder.desktop\n"
+           "x-scheme-handler/https=ostrel-test-recorder.desktop\n";
+    return record;
+  }
+  static std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The engine's web process among the launcher's descendants, other than those
+  // in `gone` (killed ones may linger until the launcher reaps them).
+  static std::optional<pid_t> WebProcessOf(const Process& launcher,
+                                           const std::vector<pid_t>& gone) {
+    for (const pid_t pid : processTree(launcher.pid())) {
+      if (std::find(gone.begin(), gone.end(), pid) != gone.end()) continue;
+      const std::string comm = ReadAll("/proc/" + std::to_string(pid) + "/comm");
+      if (comm.rfind("WebKitWebProces", 0) == 0) return pid;
+    }
+    return std::nullopt;
+  }
+};
+
+// A call link, and a local-file link whose rest is a call link, reach the
+// desktop whole while the page stays: its scripts still run a while later and
+// the history has no new entry.
+TEST_F(PageSafetyTest, LinksForOtherProgramsLeaveThePageRunning) {
+  for (const std::string link : {"call-link", "local-file-call-link"}) {
+    SCOPED_TRACE(link);
+    const fs::path record = RegisterRecorder();
+    fs::remove(record);
+    Process app = StartAppOn("/demo/page-kept", link);
+    Process launcher = session().startLauncher();
+    ASSERT_NE(WaitForLauncherWindow(), 0U);
+    EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 20s))
+        << "nothing reached the desktop";
+    EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept/alive/1/1") == 1; }, 10s))
+        << "the page did not stay: " << Beacons();
+    EXPECT_EQ(ShownCount("/demo/page-kept"), 1) << "the page was loaded again";
+    EXPECT_EQ(ReadAll(record).substr(0, ReadAll(record).find('\n') + 1), "callto:+4930123456\n");
+    EXPECT_TRUE(launcher.running());
+    launcher.terminate();
+    app.terminate();
+  }
+}
+
+// The web process ends (here: killed, as the kernel kills it when memory runs
+// out): the page comes back in a new one, every time, and a second start in the
+// middle of it finds a window that works.
+TEST_F(PageSafetyTest, TheEnginesEndBringsThePageBackEveryTime) {
+  Process app = StartAppOn("/demo/page-kept", "");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == 1; }, 20s)) << Beacons();
+  std::vector<pid_t> killed;
+  const auto killEngine = [&] {
+    const auto engine = waitForValue([&] { return WebProcessOf(launcher, killed); }, 10s);
+    if (!engine) return false;
+    killed.push_back(*engine);
+    return ::kill(*engine, SIGKILL) == 0;
+  };
+  std::string took;
+  for (int round = 1; round <= 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(killEngine()) << "no web process found";
+    const auto killedAt = Clock::now();
+    EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == round + 1; }, 3s))
+        << "the page did not come back: " << Beacons();
+    took +=
+        " " + std::to_string(std::chrono::duration_cast<Millis>(Clock::now() - killedAt).count());
+    EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 3s));
+    // A web process that ends within 2 s of showing the page again counts as a
+    // failed restart, and the next one waits longer; these ends are each its own.
+    std::this_thread::sleep_for(2500ms);
+  }
+  RecordProperty("page back after (ms)", took);
+  std::printf("page back after (ms):%s\n", took.c_str());
+
+  x().iconify(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).hidden; }, 10s));
+  ASSERT_TRUE(killEngine());
+  Process second = session().startLauncher();
+  EXPECT_EQ(second.wait(20s), std::optional<int>(255));
+  EXPECT_TRUE(waitUntil([&] { return !x().state(window).hidden; }, 10s)) << "not restored";
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == 7; }, 5s)) << Beacons();
+  EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 5s));
+  EXPECT_TRUE(launcher.running());
+}
+
+// Proxies set for the whole session, as in many offices, pointing where nothing
+// answers: the local server is still reached, directly.
+TEST_F(PageSafetyTest, TheLocalServerIsReachedDirectlyWhateverTheProxySettings) {
+  const std::string deadProxy = "http://127.0.0.1:9/";
+  Process app = session().startLocalApp();
+  Process launcher = session().startLauncher({{"http_proxy", deadProxy},
+                                              {"HTTP_PROXY", deadProxy},
+                                              {"https_proxy", deadProxy},
+                                              {"all_proxy", deadProxy},
+                                              {"no_proxy", "example.com"}});
+  ASSERT_NE(WaitForLauncherWindow(), 0U);
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/") >= 1; }, 20s))
+      << "the start page never came: " << Beacons();
+}
+
+// Files under the session's folders whose name contains `part`, logs aside.
+std::vector<fs::path> FilesNamed(const fs::path& root, const std::string& part) {
+  std::vector<fs::path> found;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied)) {
+    if (entry.path().filename().string().find(part) != std::string::npos &&
+        entry.path().string().find("/logs/") == std::string::npos)
+      found.push_back(entry.path());
+  }
+  return found;
+}
+
+constexpr const char* kSaveDialogTitle = "Save Download";
+
+// An attachment opens the save dialog, and only its answer writes: saved once,
+// offered again and cancelled, the first file is still whole, and the window's
+// title said what happened.
+TEST_F(PageSafetyTest, ADownloadIsWrittenOnlyWhereTheSaveDialogSays) {
+  Process app = StartAppOn("/demo/download", "download-attachment");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(dialog) << "no save dialog";
+  EXPECT_TRUE(FilesNamed(session().root(), "report").empty()) << "written before the answer";
+  x().activate(*dialog);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*dialog).focused; }, 10s));
+  input().key("Return");
+  const fs::path saved = session().home() / "report.txt";
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
+      << x().title(window);
+  EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == Session::launcherTitle(); }, 10s));
+
+  // The same attachment again, cancelled this time.
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("d");
+  const auto second = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(second) << "no second save dialog";
+  x().activate(*second);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*second).focused; }, 10s));
+  input().key("Escape");
+  EXPECT_TRUE(waitUntil([&] { return x().countWindows(kSaveDialogTitle) == 0; }, 10s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
+  EXPECT_EQ(FilesNamed(session().root(), "report"), std::vector<fs::path>{saved});
+  EXPECT_EQ(x().title(window), Session::launcherTitle());
+  EXPECT_TRUE(launcher.running());
+}
+
+// A file of the proposed name is replaced only once the dialog's own question
+// has been answered with yes: declined, it keeps its bytes.
+TEST_F(PageSafetyTest, AnExistingFileIsReplacedOnlyAfterTheDialogsQuestion) {
+  const fs::path existing = session().home() / "report.txt";
+  std::ofstream(existing) << "my own notes\n";
+  Process app = StartAppOn("/demo/download", "download-attachment");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  const auto pressIn = [&](WindowId target, const std::string& key) {
+    x().activate(target);
+    if (!waitUntil([&] { return x().state(target).focused; }, 10s)) return false;
+    input().key(key);
+    return true;
+  };
+  // The dialog's question: a third window of the launcher over the dialog.
+  const auto question = [&](WindowId dialog) -> std::optional<WindowId> {
+    for (const WindowId each : x().windowsOfPid(launcher.pid()))
+      if (each != window && each != dialog) return each;
+    return std::nullopt;
+  };
+
+  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(dialog) << "no save dialog";
+  ASSERT_TRUE(pressIn(*dialog, "Return"));
+  auto asked = waitForValue([&] { return question(*dialog); }, 10s);
+  ASSERT_TRUE(asked) << "saved over the file without asking";
+  ASSERT_TRUE(pressIn(*asked, "Escape"));  // no: back in the dialog
+  ASSERT_TRUE(waitUntil([&] { return !x().isClient(*asked); }, 10s));
+  ASSERT_TRUE(pressIn(*dialog, "Escape"));  // and cancelled
+  EXPECT_TRUE(waitUntil([&] { return x().countWindows(kSaveDialogTitle) == 0; }, 10s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(ReadAll(existing), "my own notes\n");
+
+  ASSERT_TRUE(pressIn(window, "d"));
+  const auto again = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(again) << "no second save dialog";
+  ASSERT_TRUE(pressIn(*again, "Return"));
+  asked = waitForValue([&] { return question(*again); }, 10s);
+  ASSERT_TRUE(asked) << "saved over the file without asking";
+  ASSERT_TRUE(pressIn(*asked, "Return"));  // yes, replace it
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
+      << x().title(window);
+  EXPECT_EQ(ReadAll(existing), "Quarterly report\n1 2 3\n");
+}
+
+// A suggested name with folder parts and a leading dot becomes a plain name in
+// the proposed folder; nothing lands anywhere before the dialog is answered.
+TEST_F(PageSafetyTest, ASuggestedNameCannotChooseTheFolder) {
+  Process app = StartAppOn("/demo/download", "download-planted");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(dialog) << "no save dialog";
+  EXPECT_TRUE(FilesNamed(session().root(), "planted").empty()) << "written before the answer";
+  x().activate(*dialog);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*dialog).focused; }, 10s));
+  input().key("Return");
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "planted.desktop saved"; }, 10s))
+      << x().title(window);
+  EXPECT_EQ(FilesNamed(session().root(), "planted"),
+            std::vector<fs::path>{session().home() / "planted.desktop"});
+}
+
+// A script's window.open gives a second window of the launcher that the opener
+// writes into and reaches through window.opener; its window.close() closes it
+// alone.
+TEST_F(PageSafetyTest, WindowOpenGivesASecondWindowThatClosesAlone) {
+  Process app = StartAppOn("/demo/new-window", "");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("o");
+  const auto report = x().waitForWindow("Written report", 20s);
+  ASSERT_TRUE(report) << "no second window";
+  EXPECT_NE(*report, window);
+  EXPECT_EQ(x().pid(*report), std::optional<pid_t>(launcher.pid()));
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window/opener-seen") == 1; }, 10s))
+      << "the written window did not reach its opener: " << Beacons();
+  // The written page closes its window after 1.5 s.
+  EXPECT_TRUE(waitUntil([&] { return !x().isClient(*report); }, 10s)) << "not closed";
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(launcher.running()) << "ended with " << launcher.status().value_or(-1);
+  EXPECT_TRUE(x().isClient(window));
+  EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was loaded again";
+}
+
+// A link with target=_blank to the local application opens in a second window;
+// one to another site goes to the desktop's web browser and opens no window.
+TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
+  const fs::path record = RegisterRecorder();
+  Process app = StartAppOn("/demo/new-window", "");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("b");
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/close") == 1; }, 20s)) << Beacons();
+  EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 2; }, 10s))
+      << "no second window";
+
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("x");
+  EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 20s))
+      << "the desktop's browser got nothing";
+  EXPECT_EQ(ReadAll(record), "http://www.example.com/\n");
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(x().windowsOfPid(launcher.pid()).size(), 2U);
+  EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was replaced";
+  EXPECT_TRUE(launcher.running());
+
+  // The engine ends: the second window, which has nothing left to show, goes;
+  // the main window shows its page again.
+  std::vector<pid_t> engines;
+  while (const auto engine = WebProcessOf(launcher, engines)) engines.push_back(*engine);
+  ASSERT_FALSE(engines.empty());
+  for (const pid_t engine : engines) ::kill(engine, SIGKILL);
+  EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 1; }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 2; }, 10s)) << Beacons();
+  EXPECT_TRUE(launcher.running());
+}
+
+// A transfer that breaks off says so in the title and leaves no partial file.
+TEST_F(PageSafetyTest, ABrokenDownloadSaysItWasNotSaved) {
+  Process app = StartAppOn("/demo/download", "download-broken");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(dialog) << "no save dialog";
+  x().activate(*dialog);
+  ASSERT_TRUE(waitUntil([&] { return x().state(*dialog).focused; }, 10s));
+  input().key("Return");
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "broken.bin not saved"; }, 20s))
+      << x().title(window);
+  EXPECT_TRUE(waitUntil([&] { return x().title(window) == Session::launcherTitle(); }, 10s));
+  EXPECT_TRUE(FilesNamed(session().root(), "broken").empty());
+}
+
+// The context menu's "Open Link in New Window" on a link of the local
+// application opens it in a second window, the opener staying as it was.
+TEST_F(PageSafetyTest, TheContextMenusNewWindowItemOpensASecondWindow) {
+  Process app = StartAppOn("/demo/new-window", "");
+  Process launcher = session().startLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
+  x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
+  input().key("f");     // the page puts the focus on its plain link
+  input().key("Menu");  // the context menu of the focused link
+  // The menu is no managed window to wait for; its mnemonic W picks the item.
+  std::this_thread::sleep_for(1500ms);
+  input().key("w");
+  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/form") == 1; }, 20s)) << Beacons();
+  EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 2; }, 10s))
+      << "no second window";
+  EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was replaced";
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
