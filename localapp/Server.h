@@ -12,6 +12,7 @@
 
 #include "BeaconLog.h"
 #include "FormRecord.h"
+#include "GuardedHttpServer.h"
 #include "Options.h"
 
 namespace ostrel::localapp {
@@ -53,7 +54,7 @@ class LocalAppServer {
 
   const ServerConfig config_;
   const std::string localFileLink_;
-  httplib::Server http_;
+  GuardedHttpServer http_;
   std::string ownOrigin_;
   std::atomic<bool> stopRequested_ = false;
   std::map<std::string, std::vector<std::string>, std::less<>> methodsByPath_;
