@@ -13,6 +13,7 @@
 #include "BeaconLog.h"
 #include "FormRecord.h"
 #include "GuardedHttpServer.h"
+#include "LocalFileLink.h"
 #include "Options.h"
 
 namespace ostrel::localapp {
@@ -53,7 +54,7 @@ class LocalAppServer {
   [[nodiscard]] bool isSameOrigin(const httplib::Request& request) const;
 
   const ServerConfig config_;
-  const std::string localFileLink_;
+  const LocalFileLink localFileLink_;
   GuardedHttpServer http_;
   std::string ownOrigin_;
   std::atomic<bool> stopRequested_ = false;
