@@ -152,6 +152,13 @@ DWORD CopyNamedStreams(const std::wstring& source, const std::wstring& temp) {
   return error;
 }
 
+DWORD SetLastWriteTime(const std::wstring& path, const FILETIME& lastWrite) {
+  const Handle file = Own(
+      ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return ::GetLastError();
+  return ::SetFileTime(file.get(), nullptr, nullptr, &lastWrite) ? ERROR_SUCCESS : ::GetLastError();
+}
+
 // The bytes, streams and modification time of the open `source` into a new
 // hidden temporary in `folder`; its name in `temp`. Leaves nothing on failure.
 DWORD WriteTemporary(HANDLE source, const std::wstring& sourcePath, const std::wstring& folder,
@@ -167,11 +174,11 @@ DWORD WriteTemporary(HANDLE source, const std::wstring& sourcePath, const std::w
     if (!written && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
   }
   DWORD error = CopyBytes(source, written.get());
-  if (error == ERROR_SUCCESS && !::SetFileTime(written.get(), nullptr, nullptr, &lastWrite))
-    error = ::GetLastError();
   // Closing flushes what is still buffered, and may be what fails.
   if (!::CloseHandle(written.release()) && error == ERROR_SUCCESS) error = ::GetLastError();
   if (error == ERROR_SUCCESS) error = CopyNamedStreams(sourcePath, temp);
+  // Last, since writing any stream stamps the file anew.
+  if (error == ERROR_SUCCESS) error = SetLastWriteTime(temp, lastWrite);
   if (error != ERROR_SUCCESS) RemoveTemp(temp);
   return error;
 }
