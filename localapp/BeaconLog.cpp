@@ -13,13 +13,32 @@ std::int64_t monotonicNowNs() {
   return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
 }
 
-void BeaconLog::record(const std::string& name) {
-  const std::int64_t now = monotonicNowNs();
-  const std::lock_guard lock(mutex_);
-  auto& times = times_[name];
+void BeaconLog::stamp(std::vector<std::int64_t>& times, std::int64_t now) {
   if (times.size() < kMaxTimesPerName) {
     times.push_back(now);
   }
+}
+
+void BeaconLog::record(const std::string& name) {
+  const std::int64_t now = monotonicNowNs();
+  const std::lock_guard lock(mutex_);
+  stamp(times_[name], now);
+}
+
+void BeaconLog::recordOpen(const std::string& name) {
+  const std::int64_t now = monotonicNowNs();
+  const std::lock_guard lock(mutex_);
+  if (const auto known = openNames_.find(name); known != openNames_.end()) {
+    openByAge_.splice(openByAge_.end(), openByAge_, known->second);
+  } else {
+    if (openNames_.size() == kMaxOpenNames) {
+      times_.erase(openByAge_.front());
+      openNames_.erase(openByAge_.front());
+      openByAge_.pop_front();
+    }
+    openNames_.emplace(name, openByAge_.insert(openByAge_.end(), name));
+  }
+  stamp(times_[name], now);
 }
 
 void BeaconLog::recordOnce(const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,8 +21,14 @@ inline constexpr const char* kImportPageBeaconName = "import-page";
 // Arrival times of beacons by name. Safe to use from the server's worker threads.
 class BeaconLog {
  public:
+  static constexpr std::size_t kMaxOpenNames = 256;
+
+  // For the fixed names above.
   void record(const std::string& name);
   void recordOnce(const std::string& name);
+  // For names taken from requests, which any page can send: only the kMaxOpenNames names
+  // stamped last are kept, the one stamped longest ago giving way to a new one.
+  void recordOpen(const std::string& name);
   // {"name":[ns,...],...}
   [[nodiscard]] std::string toJson() const;
 
@@ -29,8 +36,13 @@ class BeaconLog {
   // A page reloaded in a loop must not grow the log without bound.
   static constexpr std::size_t kMaxTimesPerName = 1000;
 
+  static void stamp(std::vector<std::int64_t>& times, std::int64_t now);
+
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<std::int64_t>> times_;
+  // The open names, the one stamped longest ago first.
+  std::list<std::string> openByAge_;
+  std::map<std::string, std::list<std::string>::iterator, std::less<>> openNames_;
 };
 
 }  // namespace ostrel::localapp

@@ -30,13 +30,22 @@ std::string formResultTable(const FormRecord& record) {
 
 std::string demoCallLink() { return std::string(kCallPrefix) + std::string(kDemoPhoneNumber); }
 
-std::string renderLocalFilePage(std::string_view link, std::string_view path) {
+std::string renderLocalFileAnchor(const LocalFileLink& link, std::string_view text) {
+  if (link.link.empty()) {
+    return "<span id=\"local-file-unlinkable\">This file cannot be opened from a link: " +
+           escapeHtml(link.problem) + ".</span>";
+  }
+  return "<a id=\"local-file-link\" href=\"" + escapeHtml(link.link) + "\">" + escapeHtml(text) +
+         "</a>";
+}
+
+std::string renderLocalFilePage(const LocalFileLink& link, std::string_view path) {
   return demoPage("Local file",
                   "<p>The launcher opens this link with the desktop's handler for the file.</p>\n"
-                  "<p><a id=\"local-file-link\" href=\"" +
-                      escapeHtml(link) +
-                      "\">Open the demo note</a></p>\n<p>Path: <code id=\"local-file-path\">" +
-                      escapeHtml(path) + "</code></p>\n");
+                  "<p>" +
+                      renderLocalFileAnchor(link, "Open the demo note") +
+                      "</p>\n<p>Path: <code id=\"local-file-path\">" + escapeHtml(path) +
+                      "</code></p>\n");
 }
 
 std::string renderCallPage() {

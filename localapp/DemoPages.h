@@ -5,13 +5,17 @@
 #include <string_view>
 
 #include "FormRecord.h"
+#include "LocalFileLink.h"
 
 namespace ostrel::localapp {
 
 // "callto:" and a number, the kind of link the launcher hands to the desktop's telephony.
 std::string demoCallLink();
 
-std::string renderLocalFilePage(std::string_view link, std::string_view path);
+// The anchor `local-file-link` with `text`, or, for a path that cannot be linked, the notice
+// `local-file-unlinkable` saying why.
+std::string renderLocalFileAnchor(const LocalFileLink& link, std::string_view text);
+std::string renderLocalFilePage(const LocalFileLink& link, std::string_view path);
 std::string renderCallPage();
 std::string renderIframePage();
 std::string renderFramesetPage();

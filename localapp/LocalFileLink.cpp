@@ -1,36 +1,192 @@
 #include "LocalFileLink.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "OstrelConstants.h"
 
 namespace ostrel::localapp {
 namespace {
 
-// Besides what a browser escapes in a path, '%' must be escaped so that a literal percent
-// sign in a file name is not decoded, and '\' because browsers turn it into '/'.
-bool needsEscaping(std::uint8_t byte) {
-  constexpr std::string_view kReserved = "\"#%<>?\\^`{|}";
-  return byte <= 0x20 || byte >= 0x7F ||
-         kReserved.find(static_cast<char>(byte)) != std::string_view::npos;
+// The parts of an address, each with its own set of bytes the engine escapes.
+enum class Part { Path, Query, Fragment };
+
+// What the engine (a URL parser of the WHATWG standard) does not keep as it is in each part of
+// an http address: control bytes are dropped or escaped everywhere, '\' becomes '/' in the
+// path, and the rest is escaped.
+bool engineChanges(std::uint8_t byte, Part part) {
+  if (byte < 0x20 || byte == 0x7F) {
+    return true;
+  }
+  switch (byte) {
+    case '"':
+    case '<':
+    case '>':
+      return true;
+    case '`':
+      return part != Part::Query;
+    case '{':
+    case '}':
+    case '\\':
+      return part == Part::Path;
+    case '\'':
+      return part == Part::Query;
+    default:
+      return false;
+  }
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The byte an escape "%XY" at `at` stands for, if there is one.
+std::optional<std::uint8_t> escapedByte(std::string_view text, std::size_t at) {
+  if (at + 2 >= text.size() || text[at] != '%') {
+    return std::nullopt;
+  }
+  const int high = hexValue(text[at + 1]);
+  const int low = hexValue(text[at + 2]);
+  if (high < 0 || low < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(high * 16 + low);
+}
+
+// Length of the well-formed UTF-8 character `next(0), next(1), ...` (no overlongs, no
+// surrogates, nothing above U+10FFFF), 0 if there is none.
+template <typename Next>
+int utf8Length(Next next) {
+  const std::optional<std::uint8_t> lead = next(0);
+  if (!lead) return 0;
+  int length = 0;
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (*lead >= 0xC2 && *lead <= 0xDF) {
+    length = 2;
+  } else if (*lead >= 0xE0 && *lead <= 0xEF) {
+    length = 3;
+    low = *lead == 0xE0 ? 0xA0 : 0x80;
+    high = *lead == 0xED ? 0x9F : 0xBF;
+  } else if (*lead >= 0xF0 && *lead <= 0xF4) {
+    length = 4;
+    low = *lead == 0xF0 ? 0x90 : 0x80;
+    high = *lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < length; ++i) {
+    const std::optional<std::uint8_t> byte = next(i);
+    if (!byte || *byte < (i == 1 ? low : 0x80) || *byte > (i == 1 ? high : 0xBF)) {
+      return 0;
+    }
+  }
+  return length;
+}
+
+// Whether the launcher would decode the text at `at` (a '%' of the path itself).
+bool launcherDecodes(std::string_view path, std::size_t at) {
+  const std::optional<std::uint8_t> byte = escapedByte(path, at);
+  if (!byte) {
+    return false;
+  }
+  return *byte == ' ' || utf8Length([&](int i) {
+                           return escapedByte(path, at + 3 * static_cast<std::size_t>(i));
+                         }) > 0;
+}
+
+// "." and ".." segments, however spelled, are resolved away by the engine.
+bool isDotSegment(std::string_view segment) {
+  std::string dots;
+  for (std::size_t i = 0; i < segment.size();) {
+    if (segment[i] == '.') {
+      dots += '.';
+      ++i;
+    } else if (escapedByte(segment, i) == std::uint8_t{'.'}) {
+      dots += '.';
+      i += 3;
+    } else {
+      return false;
+    }
+  }
+  return dots == "." || dots == "..";
+}
+
+std::string describe(std::uint8_t byte) {
+  if (byte < 0x20 || byte == 0x7F) {
+    return "a control character";
+  }
+  return std::string("\"") + static_cast<char>(byte) + "\"";
 }
 
 }  // namespace
 
-std::string localFileLink(std::string_view absolutePath) {
+LocalFileLink localFileLink(std::string_view absolutePath) {
   constexpr std::string_view kHex = "0123456789ABCDEF";
-  std::string link(kLocalFilePrefix);
-  for (const char c : absolutePath) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (needsEscaping(byte)) {
-      link += '%';
-      link += kHex[byte >> 4];
-      link += kHex[byte & 0x0F];
-    } else {
-      link += c;
+  const auto refuse = [](std::string problem) { return LocalFileLink{{}, std::move(problem)}; };
+  for (const std::string_view marker : {kCallPrefix, kErrorPageMarker}) {
+    if (absolutePath.find(marker) != std::string_view::npos) {
+      return refuse("it contains \"" + std::string(marker) +
+                    "\", which the launcher takes for another kind of address");
     }
   }
-  return link;
+  std::string link(kLocalFilePrefix);
+  Part part = Part::Path;
+  std::size_t pathEnd = absolutePath.size();
+  for (std::size_t i = 0; i < absolutePath.size();) {
+    const auto byte = static_cast<std::uint8_t>(absolutePath[i]);
+    if (byte >= 0x80) {
+      const int length = utf8Length([&](int k) -> std::optional<std::uint8_t> {
+        const std::size_t at = i + static_cast<std::size_t>(k);
+        if (at >= absolutePath.size()) return std::nullopt;
+        return static_cast<std::uint8_t>(absolutePath[at]);
+      });
+      if (length == 0) {
+        return refuse("it is not valid UTF-8");
+      }
+      for (int k = 0; k < length; ++k) {
+        const auto each = static_cast<std::uint8_t>(absolutePath[i + static_cast<std::size_t>(k)]);
+        link += '%';
+        link += kHex[each >> 4];
+        link += kHex[each & 0x0F];
+      }
+      i += static_cast<std::size_t>(length);
+      continue;
+    }
+    if (byte == ' ') {
+      link += "%20";
+    } else if (byte == '%' && launcherDecodes(absolutePath, i)) {
+      return refuse("its text \"" + std::string(absolutePath.substr(i, 3)) +
+                    "\" would be read as an escape");
+    } else if (engineChanges(byte, part)) {
+      return refuse("it contains " + describe(byte));
+    } else {
+      if (byte == '?' && part == Part::Path) {
+        part = Part::Query;
+      } else if (byte == '#' && part != Part::Fragment) {
+        part = Part::Fragment;
+      }
+      if (part != Part::Path && pathEnd == absolutePath.size()) {
+        pathEnd = i;
+      }
+      link += static_cast<char>(byte);
+    }
+    ++i;
+  }
+  const std::string_view path = absolutePath.substr(0, pathEnd);
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (isDotSegment(path.substr(start, slash - start))) {
+      return refuse("it has a \".\" or \"..\" folder, which the browser would resolve");
+    }
+    start = slash + 1;
+  }
+  return {std::move(link), {}};
 }
 
 }  // namespace ostrel::localapp

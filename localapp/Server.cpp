@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <utility>
@@ -66,6 +67,54 @@ void setErrorPage(httplib::Response& response, int status, std::string_view mess
   response.set_content(renderErrorPage(status, message), kHtml);
 }
 
+// Refused before its body is read: the body, if any, must not be taken for the next request,
+// so the connection ends with the answer.
+void refuse(httplib::Response& response, int status, std::string_view message) {
+  setErrorPage(response, status, message);
+  response.set_header("Connection", "close");
+  GuardedHttpServer::closeConnectionAfterResponse();
+}
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowercase) {
+  return std::equal(
+      text.begin(), text.end(), lowercase.begin(), lowercase.end(),
+      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// The library inflates gzip, deflate and brotli bodies whole before it compares any size with
+// the limit, so a small request could make it hold gigabytes. Only "identity" is taken.
+bool hasEncodedBody(const httplib::Request& request) {
+  const std::size_t count = request.get_header_value_count("Content-Encoding");
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string value = request.get_header_value("Content-Encoding", i);
+    std::string_view codings = value;
+    while (!codings.empty()) {
+      const auto comma = codings.find(',');
+      const std::string_view coding = trimmed(codings.substr(0, comma));
+      if (!coding.empty() && !equalsIgnoringCase(coding, "identity")) {
+        return true;
+      }
+      codings = comma == std::string_view::npos ? std::string_view() : codings.substr(comma + 1);
+    }
+  }
+  return false;
+}
+
+// The library limits a body by its Content-Length only: a chunked body, or one that runs to
+// the end of the connection, it would hold whole, however long.
+bool hasUnboundedBody(const httplib::Request& request) {
+  return request.has_header("Transfer-Encoding") ||
+         (request.method == "POST" && !request.has_header("Content-Length"));
+}
+
 // Keeps the library's default SO_REUSEPORT out: with it a second instance could bind the
 // same port and silently take a share of the requests.
 void allowOnlyAddressReuse(socket_t socket) {
@@ -93,6 +142,8 @@ LocalAppServer::LocalAppServer(ServerConfig config)
     return queue;
   };
 
+  http_.setRefusalPage(
+      [](int status, const std::string& message) { return renderErrorPage(status, message); });
   http_.set_pre_routing_handler(
       [this](const auto& request, auto& response) { return screenRequest(request, response); });
   http_.set_error_handler([](const httplib::Request& /*request*/, httplib::Response& response) {
@@ -138,13 +189,14 @@ void LocalAppServer::addRoute(std::string_view method, std::string_view path, Ha
   }
 }
 
-// Runs before the body is read: unknown paths, wrong methods and foreign posts end here.
+// Runs before the body is read: unknown paths, wrong methods, bodies the library would hold
+// whole and foreign posts end here.
 httplib::Server::HandlerResponse LocalAppServer::screenRequest(const httplib::Request& request,
                                                                httplib::Response& response) const {
   using Outcome = httplib::Server::HandlerResponse;
   const auto known = methodsByPath_.find(request.path);
   if (known == methodsByPath_.end()) {
-    setErrorPage(response, 404, "There is no page at this address.");
+    refuse(response, 404, "There is no page at this address.");
     return Outcome::Handled;
   }
   const std::vector<std::string>& methods = known->second;
@@ -155,11 +207,20 @@ httplib::Server::HandlerResponse LocalAppServer::screenRequest(const httplib::Re
       allowed += (allowed.empty() ? "" : ", ") + each + (each == "GET" ? ", HEAD" : "");
     }
     response.set_header("Allow", allowed);
-    setErrorPage(response, 405, "This page does not accept " + request.method + " requests.");
+    refuse(response, 405, "This page does not accept " + request.method + " requests.");
+    return Outcome::Handled;
+  }
+  if (hasEncodedBody(request)) {
+    response.set_header("Accept-Encoding", "identity");
+    refuse(response, 415, "Request bodies are taken without content coding only.");
+    return Outcome::Handled;
+  }
+  if (hasUnboundedBody(request)) {
+    refuse(response, 411, "A request body needs its length given in Content-Length.");
     return Outcome::Handled;
   }
   if (request.method == "POST" && !isSameOrigin(request)) {
-    setErrorPage(response, 403, "Only pages of this application may send this form.");
+    refuse(response, 403, "Only pages of this application may send this form.");
     return Outcome::Handled;
   }
   return Outcome::Unhandled;
@@ -283,7 +344,7 @@ void LocalAppServer::addBeaconRoutes() {
                        path.find_first_not_of(
                            "abcdefghijklmnopqrstuvwxyz"
                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-") == std::string::npos;
-    if (plain) beacons_.record("shown " + path);
+    if (plain) beacons_.recordOpen("shown " + path);
     response.status = plain ? 204 : 400;
   });
   addRoute("GET", routes::kBeaconsApi, [this](const auto& /*request*/, auto& response) {

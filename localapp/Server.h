@@ -12,6 +12,8 @@
 
 #include "BeaconLog.h"
 #include "FormRecord.h"
+#include "GuardedHttpServer.h"
+#include "LocalFileLink.h"
 #include "Options.h"
 
 namespace ostrel::localapp {
@@ -52,8 +54,8 @@ class LocalAppServer {
   [[nodiscard]] bool isSameOrigin(const httplib::Request& request) const;
 
   const ServerConfig config_;
-  const std::string localFileLink_;
-  httplib::Server http_;
+  const LocalFileLink localFileLink_;
+  GuardedHttpServer http_;
   std::string ownOrigin_;
   std::atomic<bool> stopRequested_ = false;
   std::map<std::string, std::vector<std::string>, std::less<>> methodsByPath_;

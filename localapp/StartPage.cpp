@@ -79,11 +79,11 @@ std::string demoCards() {
 
 }  // namespace
 
-std::string renderStartPage(bool showWelcomePopup, std::string_view localFileLink) {
+std::string renderStartPage(bool showWelcomePopup, const LocalFileLink& demoDocumentLink) {
   std::string body = "<h2>Demo pages</h2>\n" + demoCards();
   body += "<h2>Links for the desktop</h2>\n<ul class=\"cards\">\n";
-  body += "<li class=\"card\"><a id=\"local-file-link\" href=\"" + escapeHtml(localFileLink) +
-          "\">Demo note</a><p>Opens a file on this computer.</p></li>\n";
+  body += "<li class=\"card\">" + renderLocalFileAnchor(demoDocumentLink, "Demo note") +
+          "<p>Opens a file on this computer.</p></li>\n";
   body += "<li class=\"card\"><a id=\"call-link\" href=\"" + escapeHtml(demoCallLink()) +
           "\">Call</a><p>Starts a phone call.</p></li>\n</ul>\n";
   if (showWelcomePopup) {

@@ -3,9 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "LocalFileLink.h"
+
 namespace ostrel::localapp {
 
 // "/" greets with an in-page pop-up; the launcher opens "/?nopopup", which leaves it out.
-std::string renderStartPage(bool showWelcomePopup, std::string_view localFileLink);
+std::string renderStartPage(bool showWelcomePopup, const LocalFileLink& demoDocumentLink);
 
 }  // namespace ostrel::localapp

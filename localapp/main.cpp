@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DemoDocument.h"
+#include "LocalFileLink.h"
 #include "Options.h"
 #include "Server.h"
 
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
   }
   std::cerr << program << ": serving on port " << *port << ", drop folder " << options.dropFolder
             << ", demo document " << document.path << '\n';
+  if (const LocalFileLink link = localFileLink(document.path); link.link.empty()) {
+    std::cerr << program << ": the demo document cannot be linked: " << link.problem << '\n';
+  }
 
   std::atomic<bool> stopSignalled = false;
   std::thread signalWaiter([&] {

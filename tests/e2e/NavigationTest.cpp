@@ -178,6 +178,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"Latin1", {{"LC_ALL", "de_DE.ISO-8859-1"}}, true}),
     [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
 
+// "%", "#" and "?" go into the link as they are: the engine keeps them (the last two start
+// the query and the fragment) and the launcher takes the whole address text.
+TEST_F(NavigationTest, LocalFileLinkKeepsPercentHashAndQuestionMarkOfTheName) {
+  const fs::path record = RegisterRecorder();
+  const fs::path docs = session().tempDir() / "docs 100% #1 ?a=b";
+  Process app = StartAppOn("/demo/local-file", "local-file-link", {"--docs-dir", docs.string()});
+  Process launcher = session().startLauncher({{"LANG", "C.UTF-8"}});
+  ASSERT_NE(WaitForLauncherWindow(), 0U);
+
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }, 20s)) << "nothing was opened";
+  EXPECT_EQ(ReadAll(record), (docs / "Demo Notiz \xC3\xA4.txt").string() + "\n");
+}
+
 TEST_F(NavigationTest, CallLinkReachesTheDesktopWhole) {
   const fs::path record = RegisterRecorder();
   Process app = StartAppOn("/demo/call", "call-link");

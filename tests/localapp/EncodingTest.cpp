@@ -5,7 +5,6 @@
 
 #include "Html.h"
 #include "Json.h"
-#include "LocalFileLink.h"
 
 namespace ostrel::localapp {
 namespace {
@@ -37,18 +36,6 @@ TEST(EncodingTest, JsonStringsAreEscapedAndValidUtf8) {
   };
   for (const EncodingCase& each : cases) {
     EXPECT_EQ(jsonString(each.input), each.expected) << each.input;
-  }
-}
-
-TEST(EncodingTest, LocalFileLinksKeepSlashesAndPercentEncodeTheRest) {
-  const EncodingCase cases[] = {
-      {"/tmp/a.txt", "http://files.localhost//tmp/a.txt"},
-      {"/home/u/Demo Notiz \xC3\xA4.txt",
-       "http://files.localhost//home/u/Demo%20Notiz%20%C3%A4.txt"},
-      {"/x/50%#?.txt", "http://files.localhost//x/50%25%23%3F.txt"},
-  };
-  for (const EncodingCase& each : cases) {
-    EXPECT_EQ(localFileLink(each.input), each.expected) << each.input;
   }
 }
 

@@ -6,14 +6,17 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "OstrelConstants.h"
+#include "RawHttp.h"
 #include "TempDir.h"
 
 namespace ostrel::localapp {
@@ -80,6 +83,77 @@ TEST(ExecutableTest, ServesOnAPrintedPortAndStopsCleanlyOnSigterm) {
   kill(child.pid, SIGTERM);
   EXPECT_EQ(exitStatusOf(child), 0);
   EXPECT_TRUE(announced) << line;
+}
+
+// `size` zero bytes, gzip-compressed: about a thousandth of that on the wire.
+std::string gzipOfZeros(std::size_t size) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  const std::string zeros(std::size_t{1} << 20, '\0');
+  std::string out;
+  char chunk[1 << 16];
+  for (std::size_t left = size; left > 0 || stream.avail_in > 0;) {
+    if (stream.avail_in == 0) {
+      const std::size_t take = std::min(left, zeros.size());
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+      stream.avail_in = static_cast<uInt>(take);
+      left -= take;
+    }
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(chunk);
+      stream.avail_out = sizeof(chunk);
+      deflate(&stream, flush);
+      out.append(chunk, sizeof(chunk) - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  return out;
+}
+
+// Peak resident memory of a process, in KiB.
+long peakRssKib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::atol(line.c_str() + 6);
+    }
+  }
+  return -1;
+}
+
+// Small requests that made the server inflate a body or read a header line whole: it answers
+// them and its memory never comes near what they would have made it hold.
+TEST(ExecutableTest, MemoryStaysBoundedUnderFloodsOfSmallRequests) {
+  const test::TempDir temp;
+  Child child = spawnLocalApp({"--port", "0", "--print-port", "--drop-folder", temp.path() / "drop",
+                               "--docs-dir", temp.path() / "docs"});
+  ASSERT_GT(child.pid, 0);
+  char line[64] = {};
+  int port = 0;
+  ASSERT_TRUE(fgets(line, sizeof(line), child.output) != nullptr &&
+              std::sscanf(line, "listening on %d", &port) == 1);
+
+  constexpr std::size_t kInflated = std::size_t{128} << 20;
+  const std::string bomb = gzipOfZeros(kInflated);
+  ASSERT_LT(bomb.size(), kInflated / 500);
+  const std::string gzipPost =
+      "POST /demo/form HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\n"
+      "Content-Encoding: gzip\r\nContent-Length: " +
+      std::to_string(bomb.size()) + "\r\n\r\n" + bomb;
+  EXPECT_EQ(test::firstStatus(test::exchangeRaw(port, gzipPost)), 415);
+
+  // Sent until the server closes the connection, if it ever does.
+  const std::string endlessLine =
+      "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(std::size_t{64} << 20, 'a');
+  EXPECT_EQ(test::firstStatus(test::exchangeRaw(port, endlessLine)), 431);
+
+  const long peak = peakRssKib(child.pid);
+  kill(child.pid, SIGTERM);
+  EXPECT_EQ(exitStatusOf(child), 0);
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, 48 * 1024) << "peak resident memory in KiB";
 }
 
 TEST(ExecutableTest, BadOptionsExitWithStatus2) {

@@ -12,6 +12,7 @@
 
 #include "DemoDocument.h"
 #include "OstrelConstants.h"
+#include "RawHttp.h"
 #include "Server.h"
 #include "TempDir.h"
 
@@ -230,6 +231,101 @@ TEST_F(ServerTest, BeaconsAreStampedWithTheMonotonicClock) {
   EXPECT_GE(firstTime("first-paint"), before) << json;
   EXPECT_GE(firstTime("first-request"), 0) << json;
   EXPECT_LE(firstTime("first-request"), firstTime("first-paint")) << json;
+}
+
+// What a request may make the server hold is bounded before any of it is read: bodies the
+// library would inflate or read without a length, and heads over the limits, are refused with
+// a status of their own, and the connection ends so that an unread body is never taken for the
+// next request.
+TEST_F(ServerTest, RequestsTheServerWouldHoldWholeAreRefusedAndEndTheirConnection) {
+  const std::string form = "field-a=1";
+  const auto post = [&form](const std::string& headers) {
+    return "POST /demo/form HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + headers + "\r\n" + form;
+  };
+  const std::string length = "Content-Length: " + std::to_string(form.size()) + "\r\n";
+  const auto get = [](const std::string& target, const std::string& headers) {
+    return "GET " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + headers + "\r\n";
+  };
+  const auto fields = [](std::size_t count) {
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) {
+      lines += "X-Field-" + std::to_string(i) + ": value\r\n";
+    }
+    return lines;
+  };
+  const std::string longLine = "X-Long: " + std::string(70 * 1024, 'a') + "\r\n";
+  const struct {
+    const char* what;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"plain form", post(length), 200},
+      {"identity coding", post(length + "Content-Encoding: identity\r\n"), 200},
+      {"gzip coding", post(length + "Content-Encoding: gzip\r\n"), 415},
+      {"brotli after identity", post(length + "Content-Encoding: identity, br\r\n"), 415},
+      {"deflate in a second header",
+       post(length + "Content-Encoding: identity\r\nContent-Encoding: Deflate\r\n"), 415},
+      {"coding on a GET", get("/demo/form", "Content-Encoding: gzip\r\n"), 415},
+      {"chunked body", post("Transfer-Encoding: chunked\r\n"), 411},
+      {"body without length", post(""), 411},
+      {"100 header fields", get("/", fields(98)), 200},  // Host and Connection are two
+      {"101 header fields", get("/", fields(99)), 431},
+      {"header line of 70 KiB", get("/", longLine), 431},
+      {"request line of 70 KiB", get("/?" + std::string(70 * 1024, 'q'), ""), 431},
+  };
+  for (const auto& each : cases) {
+    const std::string response = test::exchangeRaw(port_, each.request);
+    EXPECT_EQ(test::firstStatus(response), each.status) << each.what;
+    if (each.status == 415) {
+      EXPECT_NE(response.find("Accept-Encoding: identity\r\n"), std::string::npos) << each.what;
+    }
+  }
+
+  // A body left unread after a refusal is never answered as a request of its own.
+  const std::string smuggled = "GET /api/last-form HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (const std::string_view first : {
+           "POST /demo/form HTTP/1.1\r\nHost: x\r\nContent-Encoding: gzip\r\n",
+           "POST /nowhere HTTP/1.1\r\nHost: x\r\n",
+           "POST /api/last-form HTTP/1.1\r\nHost: x\r\n",
+       }) {
+    const std::string response = test::exchangeRaw(
+        port_, std::string(first) + "Content-Length: " + std::to_string(smuggled.size()) +
+                   "\r\n\r\n" + smuggled);
+    EXPECT_NE(test::firstStatus(response), 0) << first;
+    EXPECT_EQ(response.find("HTTP/1.1", 1), std::string::npos) << first;
+  }
+}
+
+TEST_F(ServerTest, ShownBeaconsKeepOnlyTheNamesStampedLast) {
+  constexpr std::size_t kKept = BeaconLog::kMaxOpenNames;
+  const auto show = [this](std::size_t page) {
+    const auto result = client().Get("/beacon/shown?path=/page" + std::to_string(page));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 204);
+  };
+  for (std::size_t page = 0; page < kKept; ++page) {
+    show(page);
+  }
+  show(0);  // shown again: now the newest
+  for (std::size_t page = kKept; page < kKept + 10; ++page) {
+    show(page);
+  }
+
+  const std::string json = getBody("/api/beacons");
+  std::size_t names = 0;
+  for (auto at = json.find("\"shown "); at != std::string::npos;
+       at = json.find("\"shown ", at + 1)) {
+    ++names;
+  }
+  EXPECT_EQ(names, kKept);
+  for (const std::size_t kept : {std::size_t{0}, std::size_t{11}, kKept + 9}) {
+    EXPECT_NE(json.find("\"shown /page" + std::to_string(kept) + "\""), std::string::npos) << kept;
+  }
+  for (const std::size_t dropped : {std::size_t{1}, std::size_t{10}}) {
+    EXPECT_EQ(json.find("\"shown /page" + std::to_string(dropped) + "\""), std::string::npos)
+        << dropped;
+  }
+  EXPECT_NE(json.find("\"first-request\""), std::string::npos);
 }
 
 TEST(ServerStopTest, StopBeforeServingEndsTheServingLoop) {

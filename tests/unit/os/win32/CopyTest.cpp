@@ -15,6 +15,7 @@
 
 #include "TempFolder.h"
 #include "os/FileCopy.h"
+#include "os/win32/FileCopyHook.h"
 
 namespace {
 
@@ -197,6 +198,63 @@ TEST_F(CopyTest, AReadOnlySourceGivesAReadOnlyCopyAndNoLeftovers) {
   EXPECT_NE(::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(ReadBytes(target), "fixed");
   EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"fixed.txt"});
+}
+
+// The temporary in the drop folder is hidden while incomplete, whatever its
+// name; what is published carries the source's attributes and nothing of that.
+// FILE_ATTRIBUTE_TEMPORARY can only be seen where the file system keeps it:
+// NTFS does, Wine does not. (The tests' Wine prefix reports dot names as
+// Windows does, not all of them hidden.)
+TEST_F(CopyTest, TheTemporaryIsHiddenAndThePublishedCopyHasTheSourcesAttributes) {
+  constexpr DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+  const fs::path probe = drop_.path() / "probe";
+  HANDLE probing =
+      ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kMarks, nullptr);
+  ASSERT_NE(probing, INVALID_HANDLE_VALUE);
+  ::CloseHandle(probing);
+  const DWORD expectedMarks =
+      FILE_ATTRIBUTE_HIDDEN | (::GetFileAttributesW(probe.c_str()) & FILE_ATTRIBUTE_TEMPORARY);
+  ::SetFileAttributesW(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(::DeleteFileW(probe.c_str()));
+  struct Case {
+    const char* name;
+    DWORD sourceAttributes;
+  };
+  const Case cases[] = {
+      {"plain.txt", FILE_ATTRIBUTE_NORMAL},
+      {"fixed.txt", FILE_ATTRIBUTE_READONLY},
+      {"archived.txt", FILE_ATTRIBUTE_ARCHIVE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path source = sources_.path() / c.name;
+    WriteBytes(source, std::string(c.name) + " bytes");
+    ASSERT_TRUE(::SetFileAttributesW(source.c_str(), c.sourceAttributes));
+    std::wstring seenTemp;
+    DWORD seenAttributes = INVALID_FILE_ATTRIBUTES;
+    std::string seenBytes;
+    os::SetCopyTemporaryHook([&](const std::wstring& temp) {
+      seenTemp = temp;
+      seenAttributes = ::GetFileAttributesW(temp.c_str());
+      seenBytes = ReadBytes(temp);
+    });
+    const fs::path target = drop_.path() / c.name;
+    const bool copied =
+        os::CopyFileA(source.string().c_str(), target.string().c_str(), TRUE) != FALSE;
+    os::SetCopyTemporaryHook(nullptr);
+    ASSERT_TRUE(copied) << os::GetLastCopyError();
+
+    EXPECT_EQ(fs::path(seenTemp).parent_path(), drop_.path());
+    ASSERT_NE(seenAttributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(seenAttributes & kMarks, expectedMarks);
+    EXPECT_EQ(seenBytes, std::string(c.name) + " bytes");
+
+    const DWORD published = ::GetFileAttributesW(target.c_str());
+    EXPECT_EQ(published & kMarks, 0u);
+    EXPECT_EQ(published & FILE_ATTRIBUTE_READONLY, c.sourceAttributes & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(ReadBytes(target), std::string(c.name) + " bytes");
+    EXPECT_FALSE(fs::exists(seenTemp));
+  }
 }
 
 TEST_F(CopyTest, NamesInTheAnsiCodePageKeepTheirCharacters) {
