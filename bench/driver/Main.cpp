@@ -1,7 +1,7 @@
 // The benchmark driver: runs the launcher, the bare engine and Chromium side by
 // side on one private desktop, times the recovery from a missing server and the
 // drop copies, and prints a table and writes the same figures as JSON.
-// bench/run builds everything and calls this; see the README's "Benchmarks".
+// bench/run builds everything and calls this; see docs/BENCHMARKS.md.
 #include <unistd.h>
 
 #include <array>
