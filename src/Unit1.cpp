@@ -6,7 +6,7 @@
 #include "OstrelConstants.h"
 #include "browser/AddressForm.h"
 #include "browser/BStr.h"
-#include "browser/Mshtml.h"
+#include "win/Mshtml.h"
 #include "os/Drop.h"
 #include "os/FileCopy.h"
 #include "os/FileName.h"

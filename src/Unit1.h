@@ -2,7 +2,7 @@
 #pragma once
 
 #include "browser/CppWebBrowser.h"
-#include "browser/InPlace.h"
+#include "win/InPlace.h"
 #include "vcl/AppEvnts.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"

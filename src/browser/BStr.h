@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "browser/Com.h"
+#include "win/Com.h"
 
 #ifdef _WIN32
 #include <oleauto.h>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/Com.h"
+#include "win/Com.h"
 #include "vcl/Backend.h"
 
 class TCppWebBrowser;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "browser/Com.h"
+#include "win/Com.h"
 #include "browser/Variant.h"
 #include "vcl/Controls.h"
 

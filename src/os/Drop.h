@@ -1,7 +1,7 @@
 // Files dropped on a window.
 #pragma once
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace os {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace os {
 

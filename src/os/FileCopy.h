@@ -1,7 +1,7 @@
 // Copies one file into place.
 #pragma once
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace os {
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace os {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace os {
 

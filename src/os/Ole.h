@@ -2,7 +2,7 @@
 // its calls, which keeps the window's start and end symmetrical and testable.
 #pragma once
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace os {
 

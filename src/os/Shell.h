@@ -1,7 +1,7 @@
 // Hands a file or an address to the program that the desktop has registered for it.
 #pragma once
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace os {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace os {
 

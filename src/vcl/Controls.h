@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 #include "vcl/Classes.h"
 
 class TForm;

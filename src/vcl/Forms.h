@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 #include "resources/Resources.h"
 #include "vcl/Controls.h"
 #include "vcl/Messages.h"

@@ -1,7 +1,7 @@
 // Messages as the window's dispatch sees them.
 #pragma once
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 // A message on its way to a window's Dispatch.
 struct TMessage {

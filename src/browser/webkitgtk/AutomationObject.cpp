@@ -1,6 +1,6 @@
 #include "browser/webkitgtk/AutomationObject.h"
 
-#include "browser/InPlace.h"
+#include "win/InPlace.h"
 
 namespace browser::webkitgtk {
 namespace {

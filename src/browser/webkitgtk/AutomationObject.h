@@ -1,7 +1,7 @@
 // The browser control's Application property on WebKitGTK.
 #pragma once
 
-#include "browser/Com.h"
+#include "win/Com.h"
 
 namespace browser::webkitgtk {
 

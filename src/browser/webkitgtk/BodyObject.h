@@ -3,7 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "browser/Mshtml.h"
+#include "win/Mshtml.h"
 
 namespace browser::webkitgtk {
 

@@ -1,6 +1,6 @@
 #include "browser/webkitgtk/DocumentObject.h"
 
-#include "browser/Mshtml.h"
+#include "win/Mshtml.h"
 #include "browser/webkitgtk/BodyObject.h"
 
 namespace browser::webkitgtk {

@@ -3,7 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "browser/Com.h"
+#include "win/Com.h"
 
 namespace browser::webkitgtk {
 

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace os {
 namespace {

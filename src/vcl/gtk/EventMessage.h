@@ -22,7 +22,7 @@
 
 #include <gdk/gdk.h>
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace vcl::gtk {
 

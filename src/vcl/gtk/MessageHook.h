@@ -3,7 +3,7 @@
 // before the toolkit does anything with the event.
 #pragma once
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace vcl::gtk {
 

@@ -1,7 +1,7 @@
 // The application's message loop.
 #pragma once
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace vcl::win32 {
 

@@ -3,7 +3,7 @@
 // loop's course (and pass the OnMessage hooks) like every other message.
 #pragma once
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 namespace vcl::win32 {
 

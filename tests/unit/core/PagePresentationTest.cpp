@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
-#include "browser/Mshtml.h"
+#include "win/Mshtml.h"
 
 namespace {
 

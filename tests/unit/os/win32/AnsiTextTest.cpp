@@ -3,7 +3,7 @@
 #include <string>
 
 #include "os/AnsiText.h"
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 #include "os/FileName.h"
 #include "policy/FileNamePart.h"
 

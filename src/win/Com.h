@@ -9,7 +9,7 @@
 #else
 #include <cstdint>
 
-#include "os/WinTypes.h"
+#include "win/WinTypes.h"
 
 struct GUID {
   std::uint32_t Data1;

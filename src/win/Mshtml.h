@@ -7,7 +7,7 @@
 #else
 #include <string>
 
-#include "browser/Com.h"
+#include "win/Com.h"
 
 struct IHTMLElement : IDispatch {
  protected:

@@ -5,7 +5,7 @@
 #ifdef _WIN32
 #include <oleidl.h>
 #else
-#include "browser/Com.h"
+#include "win/Com.h"
 
 struct IOleInPlaceActiveObject : IUnknown {
   // Lets the object handle `msg` as an accelerator; S_OK when it did.
