@@ -5,6 +5,7 @@
 #include <string>
 
 #include "harness/PrivateNetwork.h"
+#include "harness/X11Window.h"
 
 int main(int argc, char** argv) {
   // Before GoogleTest or anything else can start a thread.
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
                  "no other test run may use it meanwhile\n",
                  error.c_str());
   }
+  // Some tests listen to the X server on a thread of their own.
+  ostrel::e2e::X11::allowThreads();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
