@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "harness/Fixture.h"
 #include "harness/FrameWatcher.h"
@@ -75,7 +77,7 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
   // mark: the window left the maximized state, or its frame was seen short of
   // the work area. Only then does its coming back say anything.
   bool CarriedOut(WindowId window) {
-    return waitUntil([&] { return !x().state(window).maximized() || ShrankSinceMark(window); }, 3s,
+    return waitUntil([&] { return !x().state(window).maximized() || ShrankSinceMark(window); }, 2s,
                      5ms);
   }
 
@@ -152,7 +154,9 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
     std::cout << "[note] " << manager << ": the restore was never seen carried out\n";
 
   // The window manager's own resizing: a request from a pager, then the
-  // window manager's mouse gesture for resizing.
+  // window manager's mouse gesture for resizing. (None of the five carries
+  // out a pager's request, nor a program's configure request, on a maximized
+  // window; the row notes it when one does not.)
   const Rect area = WorkArea();
   watcher_->mark();
   asked = Clock::now();
