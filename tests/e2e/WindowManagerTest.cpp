@@ -130,11 +130,16 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   ASSERT_GE(toMaximized, 0) << "not maximized: " << Where(window);
   Measured("spawn-to-maximized", toMaximized);
   // The frame the window was first shown in covered the work area already.
-  const auto firstShown = watcher_->firstShownFrame(window);
-  ASSERT_TRUE(firstShown.has_value()) << "the window's first showing was not seen";
-  EXPECT_TRUE(Contains(*firstShown, WorkArea()))
-      << "first shown at " << Describe(firstShown) << ", work area " << Describe(WorkArea())
-      << "; seen: " << watcher_->history(window);
+  if (mapsFrameBeforePlacing(manager)) {
+    std::cout << "[note] " << manager << ": the first showing cannot be told from X events\n";
+  } else {
+    const auto firstShown = watcher_->firstShownFrame(window);
+    ASSERT_TRUE(firstShown.has_value())
+        << "the window's first showing was not seen: " << watcher_->history(window);
+    EXPECT_TRUE(Contains(*firstShown, WorkArea()))
+        << "first shown at " << Describe(firstShown) << ", work area " << Describe(WorkArea())
+        << "; seen: " << watcher_->history(window);
+  }
 
   // A request to restore it to normal size undoes itself.
   // (A request the window manager drops while it settles is asked again.)

@@ -102,7 +102,12 @@ bool GtkWindowPeer::FlaggedMaximized() const {
 bool GtkWindowPeer::CoversWorkArea() const {
   GdkWindow* window = gtk_widget_get_window(window_);
   if (window == nullptr) return false;
-  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window);
+  GdkDisplay* display = gdk_window_get_display(window);
+  // Only X11 tells clients the work area (a Wayland monitor's "work area" is the
+  // whole monitor, which a maximized window beside a panel never covers); a
+  // Wayland compositor keeps a maximized window at its maximized size itself.
+  if (!GDK_IS_X11_DISPLAY(display)) return true;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
   if (monitor == nullptr) return true;  // nowhere to measure against
   GdkRectangle area{};
   gdk_monitor_get_workarea(monitor, &area);

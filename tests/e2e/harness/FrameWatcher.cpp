@@ -49,7 +49,8 @@ void FrameWatcher::handle(const void* raw) {
       const auto& e = event.xcreatewindow;
       changes_.push_back({e.window, false, {e.x, e.y, e.width, e.height}});
       // From here on the window's own sizes and maps reach us wherever the
-      // window manager puts it (for the messages: what came first may be missed).
+      // window manager puts it, for the messages (the first ones may be missed:
+      // GTK maps a window right after making it).
       if (!e.override_redirect) XSelectInput(listener_, e.window, StructureNotifyMask);
       break;
     }
@@ -84,25 +85,15 @@ std::optional<Rect> FrameWatcher::firstShownFrame(WindowId client) {
   const auto frame = frameOf(client);
   if (!frame) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex_);
-  // The client's own map counts where it was seen (mutter maps the client only
-  // once it has placed the frame; others map the client first).
-  const bool clientMapSeen = std::any_of(changes_.begin(), changes_.end(), [&](const Change& c) {
-    return c.window == client && c.mapped && client != *frame;
-  });
   std::optional<Rect> placed;
-  bool frameMapped = false;
-  bool clientMapped = !clientMapSeen;
+  bool mapped = false;
   for (const Change& change : changes_) {
-    if (change.window == client && change.mapped) clientMapped = true;
-    if (change.window == *frame) {
-      if (change.mapped)
-        frameMapped = true;
-      else
-        placed = change.rect;
-    }
-    if (frameMapped && clientMapped && placed && placed->width > 1 && placed->height > 1) {
-      return placed;
-    }
+    if (change.window != *frame) continue;
+    if (change.mapped)
+      mapped = true;
+    else
+      placed = change.rect;
+    if (mapped && placed && placed->width > 1 && placed->height > 1) return placed;
   }
   return std::nullopt;
 }

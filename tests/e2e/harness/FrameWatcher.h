@@ -32,9 +32,8 @@ class FrameWatcher {
   // The child of the root that holds `client` now (its frame, or the client
   // itself without a reparenting window manager).
   std::optional<WindowId> frameOf(WindowId client);
-  // Where the frame of `client` was when it first showed: the frame mapped and
-  // larger than a point (KWin maps a frame of 1 x 1 before it places it), and
-  // the client in it mapped.
+  // Where the frame of `client` was when it first showed: mapped and larger
+  // than a point (KWin maps a frame of 1 x 1 before it places it).
   // std::nullopt when that was not seen.
   std::optional<Rect> firstShownFrame(WindowId client);
   // The places and sizes the frame of `client` took since `mark()`, in order.

@@ -117,4 +117,6 @@ ResizeGesture resizeGestureOf(WindowManager manager) {
   return {};
 }
 
+bool mapsFrameBeforePlacing(WindowManager manager) { return manager == WindowManager::kMutter; }
+
 }  // namespace ostrel::e2e

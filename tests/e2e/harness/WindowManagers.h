@@ -39,5 +39,11 @@ std::vector<std::string> programsOf(WindowManager manager);
 WindowManagerSetup prepareWindowManager(WindowManager manager,
                                         const std::filesystem::path& configDir);
 ResizeGesture resizeGestureOf(WindowManager manager);
+// Whether the window manager maps a new window's frame before it has placed
+// it. Mutter does, at the client's size, then places it at its normal size and
+// then maximizes it, whether or not the window asked to be maximized before
+// its map; it composites, and shows the window once it is placed and drawn, so
+// the X server's events do not tell what was first seen.
+bool mapsFrameBeforePlacing(WindowManager manager);
 
 }  // namespace ostrel::e2e
