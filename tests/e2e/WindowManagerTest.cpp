@@ -106,6 +106,12 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
     return at(*top) != order.end() && at(*below) != order.end() && at(*top) > at(*below);
   }
 
+  std::string FramesSinceMark(WindowId window) {
+    std::string text;
+    for (const Rect& frame : watcher_->framesSinceMark(window)) text += Describe(frame) + " ";
+    return text;
+  }
+
   void Measured(const std::string& what, long long millis) {
     RecordProperty(what, std::to_string(millis));
     std::cout << "[measured] " << GetParam() << " " << what << " " << millis << " ms\n";
@@ -208,6 +214,7 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   x().activate(other);
   EXPECT_TRUE(waitUntil([&] { return x().activeWindow() == other; }, 10s))
       << "the other window did not take the focus";
+  watcher_->mark();
   const auto secondSpawned = Clock::now();
   Process second = session().startLauncher();
   EXPECT_EQ(second.wait(10s), std::optional<int>(255));
@@ -220,6 +227,8 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
                     << x().activeWindow().value_or(0) << " (the window is " << window
                     << "), in front " << Above(window, other);
   if (back) Measured("second-start-restore", MillisSince(secondSpawned));
+  // It came back at its maximized size, never at its normal one on the way.
+  EXPECT_FALSE(ShrankSinceMark(window)) << "frames on the way back: " << FramesSinceMark(window);
   x().destroyWindow(other);
   EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
 

@@ -1,6 +1,8 @@
 #include "harness/WindowManagers.h"
 
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace ostrel::e2e {
 namespace fs = std::filesystem;
@@ -74,10 +76,20 @@ WindowManagerSetup prepareWindowManager(WindowManager manager, const fs::path& c
       setup.argv = {"icewm", "--replace"};
       setup.env = {{"ICEWM_PRIVCFG", configDir.string()}};
       break;
-    case WindowManager::kOpenbox:
-      // Its stock configuration; it has no panel, so the work area is the screen.
-      setup.argv = {"openbox", "--replace", "--sm-disable"};
+    case WindowManager::kOpenbox: {
+      // Its stock configuration (no panel: the work area is the screen) without
+      // the iconify animation, whose frames of a title bar's height would pass
+      // for sizes of the window.
+      std::ifstream stock("/etc/xdg/openbox/rc.xml");
+      std::string rc((std::istreambuf_iterator<char>(stock)), std::istreambuf_iterator<char>());
+      const std::string animated = "<animateIconify>yes</animateIconify>";
+      if (const auto at = rc.find(animated); at != std::string::npos)
+        rc.replace(at, animated.size(), "<animateIconify>no</animateIconify>");
+      std::ofstream(configDir / "rc.xml") << rc;
+      setup.argv = {"openbox", "--replace", "--sm-disable", "--config-file",
+                    (configDir / "rc.xml").string()};
       break;
+    }
     case WindowManager::kXfwm4:
       // Without its compositor: pictures of the screen show what the X server
       // holds, with no frame of delay and no shadows.
