@@ -109,11 +109,12 @@ std::vector<Rect> FrameWatcher::framesSinceMark(WindowId client) {
   return frames;
 }
 
-std::string FrameWatcher::history(WindowId client) {
+std::string FrameWatcher::history(WindowId client, bool sinceMark) {
   const WindowId frame = frameOf(client).value_or(client);
   std::lock_guard<std::mutex> lock(mutex_);
   std::string text;
-  for (const Change& change : changes_) {
+  for (size_t i = sinceMark ? markIndex_ : 0; i < changes_.size(); ++i) {
+    const Change& change = changes_[i];
     if (change.window != client && change.window != frame) continue;
     if (!text.empty()) text += ", ";
     text += change.window == client ? "client " : "frame ";

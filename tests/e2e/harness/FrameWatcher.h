@@ -38,8 +38,9 @@ class FrameWatcher {
   std::optional<Rect> firstShownFrame(WindowId client);
   // The places and sizes the frame of `client` took since `mark()`, in order.
   std::vector<Rect> framesSinceMark(WindowId client);
-  // Every map and size of `client` and its frame seen, for messages.
-  std::string history(WindowId client);
+  // Every map and size of `client` and its frame seen (since `mark()`), for
+  // messages.
+  std::string history(WindowId client, bool sinceMark = false);
   // Forgets the sizes seen so far (see framesSinceMark).
   void mark();
 
