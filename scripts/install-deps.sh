@@ -26,6 +26,10 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=("${windows_packages[@]}")
   # The end-to-end tests: a virtual display, a light window manager, X11 input.
   packages+=(xvfb icewm x11-utils libx11-dev libxtst-dev xauth)
+  # The window's rules are checked under each common X11 window manager too:
+  # Openbox, xfwm4 (with dbus-daemon for the private bus its settings daemon
+  # needs), mutter, and KWin with its default decoration.
+  packages+=(openbox xfwm4 dbus-daemon mutter kwin-x11 kwin-style-breeze)
   # A network of their own for the tests that use port 1200 (ip brings up loopback).
   packages+=(iproute2)
   # The sanitizer build and the fuzz targets: clang with its sanitizer and

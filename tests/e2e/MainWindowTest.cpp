@@ -1,5 +1,6 @@
 // The launcher's window on a real desktop: maximized from its first showing, not
-// resizable, one copy per user, closing ends it.
+// resizable, one copy per user, closing ends it. (WindowManagerTest runs the
+// window's rules under each common window manager.)
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,6 +21,15 @@ class MainWindowTest : public LauncherTest {
     return window.value_or(0);
   }
   bool Maximized(WindowId window) { return x().state(window).maximized(); }
+  // Maximized as the user sees it: flagged so, and the frame over the whole
+  // work area.
+  bool MaximizedOverWorkArea(WindowId window) {
+    const auto frame = x().frameGeometry(window);
+    const Rect area = x().workArea().value_or(x().screen());
+    return Maximized(window) && frame && frame->x <= area.x && frame->y <= area.y &&
+           frame->x + frame->width >= area.x + area.width &&
+           frame->y + frame->height >= area.y + area.height;
+  }
   bool FirstPaintArrived() {
     const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
     return beacons.status == 200 && beacons.body.find("\"first-paint\":[]") == std::string::npos &&
@@ -37,7 +47,6 @@ TEST_F(MainWindowTest, OpensMaximizedNotResizableWithTheStartPage) {
   EXPECT_TRUE(waitUntil([&] { return FirstPaintArrived(); }, 20s)) << "start page never painted";
 
   const AllowedActions actions = x().allowedActions(window);
-  EXPECT_FALSE(actions.resize) << "the border must not resize the window";
   EXPECT_TRUE(actions.maximize());
   EXPECT_TRUE(actions.minimize);
   EXPECT_TRUE(actions.move);
@@ -48,6 +57,20 @@ TEST_F(MainWindowTest, OpensMaximizedNotResizableWithTheStartPage) {
   x().unmaximize(window);
   x().sync();
   EXPECT_TRUE(waitUntil([&] { return Maximized(window); }, 5s)) << "restore was not undone";
+
+  // Resizing through the window manager, as a pager asks and as the user drags
+  // with the window manager's resize gesture, leaves it maximized over the
+  // whole work area.
+  const Rect area = x().workArea().value_or(x().screen());
+  x().moveResize(window, {area.x + 50, area.y + 50, area.width / 2, area.height / 2});
+  const ResizeGesture gesture = resizeGestureOf(session().windowManager());
+  const Point from{area.x + area.width * 3 / 4, area.y + area.height * 3 / 4};
+  input().keyDown(Input::keysym(gesture.modifierKey));
+  input().drag(from, {from.x - 200, from.y - 200}, 10, 10ms, static_cast<Button>(gesture.button));
+  input().keyUp(Input::keysym(gesture.modifierKey));
+  x().sync();
+  EXPECT_TRUE(waitUntil([&] { return MaximizedOverWorkArea(window); }, 5s))
+      << "resized: " << testing::PrintToString(x().stateNames(window));
 
   // Closing through the window manager ends the launcher with 0.
   x().close(window);

@@ -93,7 +93,7 @@ class PagePresentationTest : public LauncherTest {
 
   SessionOptions sessionOptions() const override {
     SessionOptions options;
-    options.windowManager = false;
+    options.windowManager = WindowManager::kNone;
     options.width = 640;
     options.height = 400;
     return options;

@@ -5,6 +5,17 @@
 #include "vcl/gtk/Pixbuf.h"
 
 namespace vcl::gtk {
+namespace {
+
+// How long the window manager must leave the window alone before its size
+// counts as settled: longer than the gap between the steps of a drag, short
+// enough that a drag it must undo ends within half a second.
+constexpr guint kSettleMs = 120;
+// Settled checks in a row after which a window manager that never lets the
+// window cover its work area is left alone, rather than asked forever.
+constexpr int kMaxShortSettles = 6;
+
+}  // namespace
 
 GtkWindowPeer::GtkWindowPeer(TForm& form)
     : form_(form), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), overlay_(gtk_overlay_new()) {
@@ -19,6 +30,7 @@ GtkWindowPeer::GtkWindowPeer(TForm& form)
 }
 
 GtkWindowPeer::~GtkWindowPeer() {
+  if (settleSource_ != 0) g_source_remove(settleSource_);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
   g_object_unref(window_);
@@ -55,12 +67,13 @@ void GtkWindowPeer::ApplyDesign() {
 void GtkWindowPeer::OnRealize(GtkWidget* widget, gpointer data) {
   auto* self = static_cast<GtkWindowPeer*>(data);
   if (self->form_.BorderStyle != bsSingle) return;
-  // A single border: the window can be moved, minimized, maximized and closed,
-  // but not resized by dragging. GTK's own "not resizable" would also forbid
-  // maximizing, so tell the window manager the functions directly.
+  // A single border: no resize handles, and the window undoes what the window
+  // manager resizes (see OnSettled). The functions still list "resize": window
+  // managers such as Openbox refuse to maximize a window that may not be resized.
   GdkWindow* window = gtk_widget_get_window(widget);
-  gdk_window_set_functions(window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_MINIMIZE |
-                                                              GDK_FUNC_MAXIMIZE | GDK_FUNC_CLOSE));
+  gdk_window_set_functions(
+      window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_RESIZE | GDK_FUNC_MINIMIZE |
+                                         GDK_FUNC_MAXIMIZE | GDK_FUNC_CLOSE));
   gdk_window_set_decorations(
       window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU |
                                            GDK_DECOR_MINIMIZE | GDK_DECOR_MAXIMIZE));
@@ -68,23 +81,66 @@ void GtkWindowPeer::OnRealize(GtkWidget* widget, gpointer data) {
 
 void GtkWindowPeer::Show() {
   ApplyDesign();
+  if (!shown_) {
+    // The first size notification comes before the window is mapped, with the
+    // design size: what the form's handler decides about the window's state
+    // then (a maximize) is part of the map request, so the window manager
+    // never draws a frame at the design size.
+    lastWidth_ = form_.ClientWidth;
+    lastHeight_ = form_.ClientHeight;
+    form_.NotifyResize();
+    shown_ = true;
+  }
   gtk_widget_show(window_);
 }
 
+bool GtkWindowPeer::FlaggedMaximized() const {
+  GdkWindow* window = gtk_widget_get_window(window_);
+  return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
+bool GtkWindowPeer::CoversWorkArea() const {
+  GdkWindow* window = gtk_widget_get_window(window_);
+  if (window == nullptr) return false;
+  GdkDisplay* display = gdk_window_get_display(window);
+  // Only X11 tells clients the work area (a Wayland monitor's "work area" is the
+  // whole monitor, which a maximized window beside a panel never covers); a
+  // Wayland compositor keeps a maximized window at its maximized size itself.
+  if (!GDK_IS_X11_DISPLAY(display)) return true;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
+  if (monitor == nullptr) return true;  // nowhere to measure against
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  // The frame as the window manager placed it; some put the borders of a
+  // maximized window off the screen, so it may be larger than the work area.
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  return frame.x <= area.x && frame.y <= area.y && frame.x + frame.width >= area.x + area.width &&
+         frame.y + frame.height >= area.y + area.height;
+}
+
 TWindowState GtkWindowPeer::WindowState() const {
+  if (!shown_) return initialState_;
   GdkWindow* window = gtk_widget_get_window(window_);
   if (window == nullptr) return wsNormal;
   const GdkWindowState state = gdk_window_get_state(window);
   if ((state & GDK_WINDOW_STATE_ICONIFIED) != 0) return wsMinimized;
-  if ((state & GDK_WINDOW_STATE_MAXIMIZED) != 0) return wsMaximized;
+  // Maximized is what the user sees: a window that the window manager still
+  // flags as maximized after resizing it (KWin does after its resize gesture)
+  // is normal once its size has settled short of the work area.
+  if ((state & GDK_WINDOW_STATE_MAXIMIZED) != 0 && !maximizedShort_) return wsMaximized;
   return wsNormal;
 }
 
 void GtkWindowPeer::SetWindowState(TWindowState state) {
   GtkWindow* window = Window();
+  if (!shown_) initialState_ = state;
   switch (state) {
     case wsMaximized:
       gtk_window_deiconify(window);
+      // A window manager ignores a maximize request for a window it flags as
+      // maximized already, whatever its size: the flag goes first.
+      if (shown_ && FlaggedMaximized()) gtk_window_unmaximize(window);
       gtk_window_maximize(window);
       break;
     case wsMinimized:
@@ -125,9 +181,37 @@ void GtkWindowPeer::AddClientWidget(GtkWidget* widget) {
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), widget);
 }
 
+void GtkWindowPeer::AwaitSettling() {
+  maximizedShort_ = false;
+  if (settleSource_ != 0) g_source_remove(settleSource_);
+  settleSource_ = g_timeout_add(kSettleMs, OnSettled, this);
+}
+
+gboolean GtkWindowPeer::OnSettled(gpointer data) {
+  auto* self = static_cast<GtkWindowPeer*>(data);
+  self->settleSource_ = 0;
+  GdkWindow* window = gtk_widget_get_window(self->window_);
+  if (window == nullptr || !gdk_window_is_visible(window)) return G_SOURCE_REMOVE;
+  constexpr auto kOwnSize =
+      static_cast<GdkWindowState>(GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN);
+  if (self->form_.BorderStyle != bsSingle || (gdk_window_get_state(window) & kOwnSize) != 0 ||
+      self->CoversWorkArea()) {
+    self->shortSettles_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+  if (++self->shortSettles_ > kMaxShortSettles) return G_SOURCE_REMOVE;
+  // The window manager has finished with a size that a window with a single
+  // border must not keep: tell the form the size as it settled, even when no
+  // size notification came at the end of the drag (none does under KWin).
+  self->maximizedShort_ = self->FlaggedMaximized();
+  self->form_.NotifyResize();
+  return G_SOURCE_REMOVE;
+}
+
 gboolean GtkWindowPeer::OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) {
   auto* self = static_cast<GtkWindowPeer*>(data);
   const auto& configure = event->configure;
+  self->AwaitSettling();
   if (configure.width != self->lastWidth_ || configure.height != self->lastHeight_) {
     self->lastWidth_ = configure.width;
     self->lastHeight_ = configure.height;
@@ -140,7 +224,9 @@ gboolean GtkWindowPeer::OnWindowState(GtkWidget*, GdkEventWindowState* event, gp
   auto* self = static_cast<GtkWindowPeer*>(data);
   constexpr auto kSizeStates = static_cast<GdkWindowState>(
       GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
-  if ((event->changed_mask & kSizeStates) != 0) self->form_.NotifyResize();
+  if ((event->changed_mask & kSizeStates) == 0) return FALSE;
+  self->AwaitSettling();
+  self->form_.NotifyResize();
   return FALSE;
 }
 

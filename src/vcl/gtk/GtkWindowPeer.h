@@ -33,18 +33,34 @@ class GtkWindowPeer final : public backend::WindowPeer {
  private:
   static gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static gboolean OnSettled(gpointer self);
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void OnRealize(GtkWidget*, gpointer self);
   void ApplyDesign();
+  // Whether the window manager's state says maximized, and whether the frame,
+  // as placed now, covers the work area of its monitor.
+  bool FlaggedMaximized() const;
+  bool CoversWorkArea() const;
+  // Called at each change of size, position or state: the check runs once the
+  // window manager has left the window alone for a moment.
+  void AwaitSettling();
 
   TForm& form_;
   GtkWidget* window_;
   GtkWidget* overlay_;
   bool hasBaseChild_ = false;
   bool designApplied_ = false;
+  bool shown_ = false;
+  // The state asked for before the first showing, which that showing takes.
+  TWindowState initialState_ = wsNormal;
   int lastWidth_ = 0;
   int lastHeight_ = 0;
+  guint settleSource_ = 0;
+  // The settled window is flagged maximized but does not cover its work area.
+  bool maximizedShort_ = false;
+  // Settled checks in a row that found the window short of its work area.
+  int shortSettles_ = 0;
 };
 
 }  // namespace vcl::gtk

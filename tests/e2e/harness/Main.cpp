@@ -7,6 +7,7 @@
 
 #include "harness/PrivateNetwork.h"
 #include "harness/PrivateRunUser.h"
+#include "harness/X11Window.h"
 
 int main(int argc, char** argv) {
   // Before GoogleTest or anything else can start a thread.
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
                  "session is seen by the tests, and tests of the runtime folder are skipped\n",
                  error.c_str());
   }
+  // Some tests listen to the X server on a thread of their own.
+  ostrel::e2e::X11::allowThreads();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

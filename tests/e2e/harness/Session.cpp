@@ -31,22 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// IceWM keeps what a window asks of it apart: a window can ban resizing and
-// still be maximized, as the launcher's window does (openbox, for one, ties
-// maximizing to resizing). No task bar, so the work area is the whole screen;
-// new and raised windows take the focus as on a desktop.
-constexpr const char* kIceWmPreferences = R"(ShowTaskBar=0
-TaskBarAutoHide=0
-ClickToFocus=1
-FocusOnAppRaise=1
-RequestFocusOnAppRaise=1
-FocusOnMap=1
-FocusRequestFlashTime=0
-DelayPointerFocus=0
-QuickSwitch=0
-ShowPopupsAbovePointer=0
-)";
-
 // Variables of the developer's own desktop session that would point a child at
 // the wrong display, bus, input method or session manager.
 constexpr const char* kScrubbed[] = {"DISPLAY",
@@ -109,11 +93,12 @@ class Session::Folder {
   fs::path path_;
 };
 
-std::string Session::missingTools(bool windowManager) {
+std::string Session::missingTools(WindowManager windowManager) {
+  std::vector<std::string> tools{"Xvfb"};
+  for (auto& program : programsOf(windowManager)) tools.push_back(std::move(program));
   std::string missing;
-  for (const char* tool : {"Xvfb", "icewm"}) {
-    if (!windowManager && std::string(tool) == "icewm") continue;
-    if (!findOnPath(tool)) missing += std::string(missing.empty() ? "" : " ") + tool;
+  for (const auto& tool : tools) {
+    if (!findOnPath(tool)) missing += (missing.empty() ? "" : " ") + tool;
   }
   return missing;
 }
@@ -189,17 +174,7 @@ Session::Session(SessionOptions options) : options_(options), folder_(std::make_
   x_ = std::make_unique<X11>(displayName_);
   input_ = std::make_unique<Input>(*x_);
 
-  if (options_.windowManager) {
-    const fs::path config = root() / "wm";
-    std::ofstream(config / "preferences") << kIceWmPreferences;
-    windowManager_ = start({"icewm", "--replace"}, {{"ICEWM_PRIVCFG", config.string()}});
-    if (!waitUntil([&] { return x_->windowManagerRunning() || !windowManager_.running(); },
-                   options_.startTimeout) ||
-        !windowManager_.running() || !x_->windowManagerManagesWindows(options_.startTimeout)) {
-      throw std::runtime_error("icewm did not come up on " + displayName_ + ": " +
-                               tail(logText(windowManager_)));
-    }
-  }
+  if (options_.windowManager != WindowManager::kNone) startWindowManager();
   FailureSnapshots::install();
   previousActive_ = FailureSnapshots::active();
   FailureSnapshots::active() = this;
@@ -217,10 +192,35 @@ Session::~Session() {
   input_.reset();
   x_.reset();
   windowManager_.terminate(std::chrono::seconds(2));
+  sessionBus_.terminate(std::chrono::seconds(2));
   xserver_.terminate(std::chrono::seconds(3));
   const int strays = killStrayDescendants();
   if (strays > 0) std::cerr << "e2e: killed " << strays << " leftover process(es)\n";
   folder_.reset();
+}
+
+void Session::startWindowManager() {
+  const std::string name = nameOf(options_.windowManager);
+  WindowManagerSetup setup = prepareWindowManager(options_.windowManager, root() / "wm");
+  if (setup.needsSessionBus) {
+    // A bus of this session alone, for the window manager's own services; the
+    // launcher keeps running without one (see environment()).
+    sessionBus_ = start(
+        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, true);
+    const auto address = sessionBus_.readLine(options_.startTimeout);
+    if (!address || address->empty()) {
+      throw std::runtime_error("the session bus for " + name +
+                               " did not start: " + tail(logText(sessionBus_)));
+    }
+    setup.env["DBUS_SESSION_BUS_ADDRESS"] = *address;
+  }
+  windowManager_ = start(setup.argv, setup.env);
+  if (!waitUntil([&] { return x_->windowManagerRunning() || !windowManager_.running(); },
+                 options_.startTimeout) ||
+      !windowManager_.running() || !x_->windowManagerManagesWindows(options_.startTimeout)) {
+    throw std::runtime_error(name + " did not come up on " + displayName_ + ": " +
+                             tail(logText(windowManager_)));
+  }
 }
 
 const fs::path& Session::root() const { return folder_->path(); }

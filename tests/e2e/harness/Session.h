@@ -1,5 +1,6 @@
-// One throw-away desktop for one test: a private X server, a window manager and
-// a private home, runtime, config, data and cache folder. The launcher keeps its
+// One throw-away desktop for one test: a private X server, a window manager (see
+// WindowManagers.h; a private session bus for those that need one) and a private
+// home, runtime, config, data and cache folder. The launcher keeps its
 // single-instance lock in /run/user/<uid> when that exists, else in the home;
 // the test process has an empty /run/user of its own (Main.cpp), so every
 // session is a separate "user" as far as the launcher can tell.
@@ -21,6 +22,7 @@
 
 #include "harness/Input.h"
 #include "harness/Process.h"
+#include "harness/WindowManagers.h"
 #include "harness/X11Window.h"
 
 namespace ostrel::e2e {
@@ -29,7 +31,7 @@ struct SessionOptions {
   int width = 1280;
   int height = 800;
   int depth = 24;
-  bool windowManager = true;
+  WindowManager windowManager = WindowManager::kIceWm;
   // Bound for the X server and the window manager to come up.
   std::chrono::milliseconds startTimeout = std::chrono::seconds(30);
 };
@@ -45,7 +47,7 @@ class Session {
 
   // The programs a session needs that are not installed, space-separated;
   // empty when a session can run.
-  static std::string missingTools(bool windowManager = true);
+  static std::string missingTools(WindowManager windowManager = WindowManager::kIceWm);
   static std::filesystem::path launcherPath();
   static std::filesystem::path localAppPath();
   static bool launcherBuilt();
@@ -56,6 +58,7 @@ class Session {
   static std::string launcherTitle();
 
   const std::string& displayName() const { return displayName_; }
+  WindowManager windowManager() const { return options_.windowManager; }
   const std::filesystem::path& root() const;
   std::filesystem::path home() const;
   std::filesystem::path runtimeDir() const;
@@ -99,10 +102,12 @@ class Session {
 
  private:
   class Folder;
+  void startWindowManager();
   SessionOptions options_;
   std::unique_ptr<Folder> folder_;
   std::string displayName_;
   Process xserver_;
+  Process sessionBus_;
   Process windowManager_;
   std::unique_ptr<X11> x_;
   std::unique_ptr<Input> input_;

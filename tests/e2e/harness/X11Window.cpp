@@ -105,6 +105,8 @@ X11::~X11() {
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
+void X11::allowThreads() { XInitThreads(); }
+
 bool X11::canConnect(const std::string& displayName) {
   installErrorHandler();
   Display* connection = XOpenDisplay(displayName.c_str());
@@ -164,6 +166,18 @@ bool X11::windowManagerManagesWindows(std::chrono::milliseconds timeout) {
   XDestroyWindow(display_, probe);
   XSync(display_, False);
   return managed && waitUntil([&] { return !isClient(probe); }, timeout);
+}
+
+std::vector<WindowId> X11::childrenOfRoot() {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<WindowId> result;
+  if (XQueryTree(display_, root_, &root, &parent, &children, &count) == 0) return result;
+  result.assign(children, children + count);
+  if (children != nullptr) XFree(children);
+  return result;
 }
 
 std::vector<WindowId> X11::clientWindows() {
@@ -366,6 +380,31 @@ void sendToWindowManager(Display* display, Window root, Window window, Atom type
 constexpr long kSourcePager = 2;
 
 }  // namespace
+
+WindowId X11::createWindow(const std::string& title, Rect where) {
+  const int screenNumber = DefaultScreen(display_);
+  const Window window =
+      XCreateSimpleWindow(display_, root_, where.x, where.y, static_cast<unsigned>(where.width),
+                          static_cast<unsigned>(where.height), 0,
+                          BlackPixel(display_, screenNumber), WhitePixel(display_, screenNumber));
+  XStoreName(display_, window, title.c_str());
+  // It takes the keyboard focus like any program's window.
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(display_, window, &hints);
+  XChangeProperty(display_, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()),
+                  static_cast<int>(title.size()));
+  XMapWindow(display_, window);
+  XSync(display_, False);
+  return window;
+}
+
+void X11::destroyWindow(WindowId window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
 
 void X11::iconify(WindowId window) {
   XIconifyWindow(display_, window, DefaultScreen(display_));

@@ -63,6 +63,9 @@ class X11 {
   X11(const X11&) = delete;
   X11& operator=(const X11&) = delete;
 
+  // Lets threads use connections of their own side by side; call before any
+  // other use of X11 in the process.
+  static void allowThreads();
   // True when a connection can be opened right now.
   static bool canConnect(const std::string& displayName);
 
@@ -81,6 +84,9 @@ class X11 {
   // (and out of the client list) when this returns true.
   bool windowManagerManagesWindows(std::chrono::milliseconds timeout);
 
+  // The root window's children, bottom of the stack first, as the X server
+  // stacks them (frames, with a reparenting window manager).
+  std::vector<WindowId> childrenOfRoot();
   // Managed top-level windows, oldest first (_NET_CLIENT_LIST).
   std::vector<WindowId> clientWindows();
   // The same, bottom of the stack first (_NET_CLIENT_LIST_STACKING).
@@ -114,6 +120,11 @@ class X11 {
   // Generic property readers; std::nullopt when the property is missing.
   std::optional<std::vector<unsigned long>> cardinals(WindowId window, const std::string& name);
   std::optional<std::string> utf8Property(WindowId window, const std::string& name);
+
+  // A plain window of the test's own, managed like any program's; the
+  // window manager places and decorates it. Gone with destroyWindow.
+  WindowId createWindow(const std::string& title, Rect where);
+  void destroyWindow(WindowId window);
 
   // Requests to the window manager, as the user makes them through a taskbar,
   // the title bar buttons or the keyboard.

@@ -1,0 +1,242 @@
+// The window's rules under each common X11 window manager, one row each, all
+// through the same checks: maximized from its first showing, a request to
+// restore it and the window manager's own resizing undone, the hand-over
+// bringing the minimized window back maximized and in front, closing ending
+// with 0. Each row prints what it measured (spawn to maximized, the undoing,
+// the hand-over's restore).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
+#include "harness/Fixture.h"
+#include "harness/FrameWatcher.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+bool Contains(const Rect& outer, const Rect& inner) {
+  return outer.x <= inner.x && outer.y <= inner.y &&
+         outer.x + outer.width >= inner.x + inner.width &&
+         outer.y + outer.height >= inner.y + inner.height;
+}
+
+std::string Describe(const std::optional<Rect>& rect) {
+  if (!rect) return "none";
+  std::ostringstream text;
+  text << rect->width << "x" << rect->height << "+" << rect->x << "+" << rect->y;
+  return text.str();
+}
+
+long long MillisSince(Clock::time_point start) {
+  return std::chrono::duration_cast<Millis>(Clock::now() - start).count();
+}
+
+class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterface<WindowManager> {
+ protected:
+  SessionOptions sessionOptions() const override {
+    SessionOptions options;
+    options.windowManager = GetParam();
+    options.width = 1280;
+    options.height = 1024;
+    return options;
+  }
+
+  void TearDown() override {
+    watcher_.reset();  // before its X server goes
+    LauncherTest::TearDown();
+  }
+
+  Rect WorkArea() { return x().workArea().value_or(x().screen()); }
+
+  std::optional<Rect> Frame(WindowId window) {
+    const auto frame = watcher_->frameOf(window);
+    return frame ? x().geometry(*frame) : std::nullopt;
+  }
+
+  // Maximized as a user sees it: flagged so, shown, and its frame over the
+  // whole work area.
+  bool MaximizedAndCovering(WindowId window) {
+    const WindowState state = x().state(window);
+    if (!state.maximized() || state.hidden || !x().isViewable(window)) return false;
+    const auto frame = Frame(window);
+    return frame && Contains(*frame, WorkArea());
+  }
+
+  // Waits until the window is back maximized; the time it took, or -1.
+  long long UntilMaximized(WindowId window, Clock::time_point since) {
+    if (!waitUntil([&] { return MaximizedAndCovering(window); }, 10s, 5ms)) return -1;
+    return MillisSince(since);
+  }
+
+  // Whether the window manager carried out a request made after the watcher's
+  // mark: the window left the maximized state, or its frame was seen short of
+  // the work area. Only then does its coming back say anything.
+  bool CarriedOut(WindowId window) {
+    return waitUntil([&] { return !x().state(window).maximized() || ShrankSinceMark(window); }, 2s,
+                     5ms);
+  }
+
+  std::string Where(WindowId window) {
+    return "state " + testing::PrintToString(x().stateNames(window)) + ", frame " +
+           Describe(Frame(window)) + ", work area " + Describe(WorkArea());
+  }
+
+  // Whether the window manager changed the frame to a size short of the work
+  // area since the watcher's mark: proof that a request was carried out
+  // before it was undone.
+  bool ShrankSinceMark(WindowId window) {
+    for (const Rect& frame : watcher_->framesSinceMark(window)) {
+      if (!Contains(frame, WorkArea())) return true;
+    }
+    return false;
+  }
+
+  // Whether `window`'s frame lies above `other`'s in the X server's stacking.
+  bool Above(WindowId window, WindowId other) {
+    const auto top = watcher_->frameOf(window);
+    const auto below = watcher_->frameOf(other);
+    if (!top || !below) return false;
+    const auto order = x().childrenOfRoot();
+    const auto at = [&](WindowId id) { return std::find(order.begin(), order.end(), id); };
+    return at(*top) != order.end() && at(*below) != order.end() && at(*top) > at(*below);
+  }
+
+  void Measured(const std::string& what, long long millis) {
+    RecordProperty(what, std::to_string(millis));
+    std::cout << "[measured] " << GetParam() << " " << what << " " << millis << " ms\n";
+  }
+
+  std::unique_ptr<FrameWatcher> watcher_;
+};
+
+TEST_P(WindowManagerTest, WindowRulesHold) {
+  Process app = session().startLocalApp();
+  watcher_ = std::make_unique<FrameWatcher>(session().displayName());
+  const WindowManager manager = GetParam();
+
+  // Maximized from the first showing: by state and size, and the frame the
+  // window manager first mapped already covered the work area.
+  const auto spawned = Clock::now();
+  Process launcher = session().startLauncher();
+  const auto found = x().waitForWindow(Session::launcherTitle(), 30s);
+  ASSERT_TRUE(found.has_value()) << "no window titled " << Session::launcherTitle();
+  const WindowId window = *found;
+  const long long toMaximized = UntilMaximized(window, spawned);
+  ASSERT_GE(toMaximized, 0) << "not maximized: " << Where(window);
+  Measured("spawn-to-maximized", toMaximized);
+  // The frame the window was first shown in covered the work area already.
+  if (mapsFrameBeforePlacing(manager)) {
+    std::cout << "[note] " << manager << ": the first showing cannot be told from X events\n";
+  } else {
+    const auto firstShown = watcher_->firstShownFrame(window);
+    ASSERT_TRUE(firstShown.has_value())
+        << "the window's first showing was not seen: " << watcher_->history(window);
+    EXPECT_TRUE(Contains(*firstShown, WorkArea()))
+        << "first shown at " << Describe(firstShown) << ", work area " << Describe(WorkArea())
+        << "; seen: " << watcher_->history(window);
+  }
+
+  // A request to restore it to normal size undoes itself.
+  // (A request the window manager drops while it settles is asked again.)
+  auto asked = Clock::now();
+  bool restored = false;
+  for (int attempt = 0; attempt < 3 && !restored; ++attempt) {
+    watcher_->mark();
+    asked = Clock::now();
+    x().unmaximize(window);
+    restored = CarriedOut(window);
+  }
+  const long long unmaximizeUndone = UntilMaximized(window, asked);
+  EXPECT_GE(unmaximizeUndone, 0) << "restore not undone: " << Where(window);
+  if (restored)
+    Measured("unmaximize-undone", unmaximizeUndone);
+  else
+    std::cout << "[note] " << manager << ": the restore was never seen carried out\n";
+
+  // The window manager's own resizing: a request from a pager, then the
+  // window manager's mouse gesture for resizing. (None of the five carries
+  // out a pager's request, nor a program's configure request, on a maximized
+  // window; the row notes it when one does not.)
+  const Rect area = WorkArea();
+  watcher_->mark();
+  asked = Clock::now();
+  x().moveResize(window, {area.x + 100, area.y + 100, area.width * 3 / 4, area.height * 3 / 4});
+  const bool moveResized = CarriedOut(window);
+  const long long moveResizeUndone = UntilMaximized(window, asked);
+  EXPECT_GE(moveResizeUndone, 0) << "move-resize not undone: " << Where(window);
+  if (moveResized)
+    Measured("moveresize-undone", moveResizeUndone);
+  else
+    std::cout << "[note] " << manager << " ignores _NET_MOVERESIZE_WINDOW on a maximized window\n";
+
+  const ResizeGesture gesture = resizeGestureOf(manager);
+  if (gesture.button != 0) {
+    const auto frame = Frame(window);
+    ASSERT_TRUE(frame.has_value());
+    const Point from{frame->x + frame->width * 3 / 4, frame->y + frame->height * 3 / 4};
+    const Point to{from.x - frame->width / 4, from.y - frame->height / 4};
+    watcher_->mark();
+    input().moveTo(from);
+    input().keyDown(Input::keysym(gesture.modifierKey));
+    input().drag(from, to, 20, 15ms, static_cast<Button>(gesture.button));
+    const auto lastMotion = Clock::now();
+    input().keyUp(Input::keysym(gesture.modifierKey));
+    x().sync();
+    const bool dragged = CarriedOut(window);
+    const long long dragUndone = UntilMaximized(window, lastMotion);
+    EXPECT_GE(dragUndone, 0) << "resize gesture not undone: " << Where(window);
+    if (dragged)
+      Measured("drag-undone", dragUndone);
+    else
+      std::cout << "[note] " << manager << " does not resize a maximized window on its gesture\n";
+  }
+
+  // Minimized, with another program's window in front, then a second start:
+  // 255, and the first window back maximized, active and in front.
+  bool minimized = false;
+  for (int attempt = 0; attempt < 3 && !minimized; ++attempt) {
+    x().iconify(window);
+    minimized = waitUntil([&] { return x().state(window).hidden; }, 5s);
+  }
+  ASSERT_TRUE(minimized) << "not minimized: " << Where(window);
+  const WindowId other = x().createWindow("Another program", {200, 200, 400, 300});
+  x().activate(other);
+  if (!waitUntil([&] { return x().activeWindow() == other; }, 10s))
+    std::cout << "[note] " << manager << ": another window did not take the focus\n";
+  watcher_->mark();
+  const auto secondSpawned = Clock::now();
+  Process second = session().startLauncher();
+  EXPECT_EQ(second.wait(10s), std::optional<int>(255));
+  const bool back = waitUntil(
+      [&] {
+        return MaximizedAndCovering(window) && x().activeWindow() == window && Above(window, other);
+      },
+      10s, 5ms);
+  EXPECT_TRUE(back) << "not back maximized, active and in front: " << Where(window) << ", active "
+                    << x().activeWindow().value_or(0) << " (the window is " << window
+                    << "), in front " << Above(window, other);
+  if (back) Measured("second-start-restore", MillisSince(secondSpawned));
+  // Whether it came back at its maximized size all the way: told, not
+  // checked, as xfwm4 now and then shows it once at its normal size first.
+  if (ShrankSinceMark(window)) {
+    std::cout << "[note] " << manager << ": came back through a frame short of the work area: "
+              << watcher_->history(window, true) << "\n";
+  }
+  x().destroyWindow(other);
+  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+
+  x().close(window);
+  EXPECT_EQ(launcher.wait(10s), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, WindowManagerTest,
+                         ::testing::Values(WindowManager::kIceWm, WindowManager::kOpenbox,
+                                           WindowManager::kXfwm4, WindowManager::kMutter,
+                                           WindowManager::kKWin),
+                         [](const auto& info) { return nameOf(info.param); });
+
+}  // namespace
+}  // namespace ostrel::e2e
