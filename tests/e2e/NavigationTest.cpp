@@ -2,15 +2,12 @@
 // is down, the step back from a dead link, local files and call links handed to
 // the desktop's registered programs, a page closing the window.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 #include "OstrelConstants.h"
-#include "harness/Fixture.h"
 #include "harness/Http.h"
+#include "harness/LocalAppFixture.h"
 #include "harness/Wait.h"
 
 namespace ostrel::e2e {
@@ -18,76 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class NavigationTest : public LauncherTest {
+class NavigationTest : public LocalAppTest {
  protected:
-  std::string Beacons() {
-    const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
-    return beacons.status == 200 ? beacons.body : std::string();
-  }
   bool FirstPaintArrived() {
     const std::string body = Beacons();
     return body.find("\"first-paint\":[") != std::string::npos &&
            body.find("\"first-paint\":[]") == std::string::npos;
   }
-  // How often the page at `path` was shown (each showing sends a beacon).
-  int ShownCount(const std::string& path) {
-    const std::string body = Beacons();
-    const auto key = body.find("\"shown " + path + "\":[");
-    if (key == std::string::npos) return 0;
-    const auto open = body.find('[', key);
-    const auto close = body.find(']', open);
-    if (close == open + 1) return 0;
-    return 1 + static_cast<int>(std::count(body.begin() + static_cast<long>(open),
-                                           body.begin() + static_cast<long>(close), ','));
-  }
-  // The launcher starts on a demo page and presses the element `id` there once.
-  Process StartAppOn(const std::string& page, const std::string& id,
-                     std::vector<std::string> extra = {}) {
-    extra.push_back("--start-redirect");
-    extra.push_back(page + "?click=" + id);
-    return session().startLocalApp(extra);
-  }
-  WindowId WaitForLauncherWindow() {
-    const auto window = x().waitForWindow(Session::launcherTitle(), 20s);
-    if (!window) ADD_FAILURE() << "no launcher window";
-    return window.value_or(0);
-  }
-  // The logo alone: white all over but for a small picture in the middle.
-  bool ShowsLogo(WindowId window) {
-    return x().capture(window).mostlyBackgroundWithCentralContent(kWhite, 0.9);
-  }
-
-  // A program that writes what it was asked to open into `record`, registered as
-  // the desktop's handler for plain text files and for call links.
+  // The recorder as the handler of plain text files and of call links.
   fs::path RegisterRecorder() {
-    const fs::path record = session().tempDir() / "opened.txt";
-    const fs::path script = session().tempDir() / "record-open";
-    {
-      std::ofstream out(script);
-      out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record.string()
-          << "'; done\n";
-    }
-    chmod(script.c_str(), 0755);
-    const fs::path applications = session().dataHome() / "applications";
-    fs::create_directories(applications);
-    const auto entry = [&](const std::string& name, const std::string& field,
-                           const std::string& mime) {
-      std::ofstream out(applications / name);
-      out << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string() << " "
-          << field << "\nMimeType=" << mime << ";\nNoDisplay=true\n";
-    };
-    entry("ostrel-test-files.desktop", "%f", "text/plain");
-    entry("ostrel-test-calls.desktop", "%u", "x-scheme-handler/callto");
-    std::ofstream(session().configHome() / "mimeapps.list")
-        << "[Default Applications]\ntext/plain=ostrel-test-files.desktop\n"
-           "x-scheme-handler/callto=ostrel-test-calls.desktop\n";
-    return record;
-  }
-  static std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return LocalAppTest::RegisterRecorder({"text/plain", "x-scheme-handler/callto"});
   }
 };
 

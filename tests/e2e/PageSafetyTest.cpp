@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "OstrelConstants.h"
-#include "harness/Fixture.h"
 #include "harness/Http.h"
+#include "harness/LocalAppFixture.h"
 #include "harness/Wait.h"
 
 namespace ostrel::e2e {
@@ -21,72 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PageSafetyTest : public LauncherTest {
+class PageSafetyTest : public LocalAppTest {
  protected:
-  std::string Beacons() {
-    const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
-    return beacons.status == 200 ? beacons.body : std::string();
-  }
-  bool BeaconArrived(const std::string& name) {
-    const std::string body = Beacons();
-    const auto key = body.find("\"" + name + "\":[");
-    return key != std::string::npos && body.compare(key + name.size() + 3, 3, "[]") != 0 &&
-           body[key + name.size() + 4] != ']';
-  }
-  // How often the page at `path` was shown (each showing sends a beacon).
-  int ShownCount(const std::string& path) {
-    const std::string body = Beacons();
-    const auto key = body.find("\"shown " + path + "\":[");
-    if (key == std::string::npos) return 0;
-    const auto open = body.find('[', key);
-    const auto close = body.find(']', open);
-    if (close == open + 1) return 0;
-    return 1 + static_cast<int>(std::count(body.begin() + static_cast<long>(open),
-                                           body.begin() + static_cast<long>(close), ','));
-  }
-  // The launcher starts on a demo page and presses the element `id` there once.
-  Process StartAppOn(const std::string& page, const std::string& id,
-                     std::vector<std::string> extra = {}) {
-    extra.push_back("--start-redirect");
-    extra.push_back(page + (id.empty() ? "" : "?click=" + id));
-    return session().startLocalApp(extra);
-  }
-  WindowId WaitForLauncherWindow() {
-    const auto window = x().waitForWindow(Session::launcherTitle(), 20s);
-    if (!window) ADD_FAILURE() << "no launcher window";
-    return window.value_or(0);
-  }
-  bool ShowsLogo(WindowId window) {
-    return x().capture(window).mostlyBackgroundWithCentralContent(kWhite, 0.9);
-  }
-  // A program that writes what it was asked to open into the returned file,
-  // registered as the desktop's handler for call links and web addresses.
+  // The recorder as the handler of call links and web addresses.
   fs::path RegisterRecorder() {
-    const fs::path record = session().tempDir() / "opened.txt";
-    const fs::path script = session().tempDir() / "record-open";
-    {
-      std::ofstream out(script);
-      out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record.string()
-          << "'; done\n";
-    }
-    chmod(script.c_str(), 0755);
-    const fs::path applications = session().dataHome() / "applications";
-    fs::create_directories(applications);
-    std::ofstream(applications / "ostrel-test-recorder.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Recorder\nExec=" << script.string()
-        << " %u\nMimeType=x-scheme-handler/callto;x-scheme-handler/http;"
-           "x-scheme-handler/https;\nNoDisplay=true\n";
-    std::ofstream(session().configHome() / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/callto=ostrel-test-recorder.desktop\n"
-           "x-scheme-handler/http=ostrel-test-recorder.desktop\n"
-           "x-scheme-handler/https=ostrel-test-recorder.desktop\n";
-    return record;
-  }
-  static std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return LocalAppTest::RegisterRecorder(
+        {"x-scheme-handler/callto", "x-scheme-handler/http", "x-scheme-handler/https"});
   }
   // The engine's web process among the launcher's descendants, other than those
   // in `gone` (killed ones may linger until the launcher reaps them).
