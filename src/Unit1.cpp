@@ -6,7 +6,6 @@
 #include "OstrelConstants.h"
 #include "browser/AddressForm.h"
 #include "browser/BStr.h"
-#include "win/Mshtml.h"
 #include "os/Drop.h"
 #include "os/FileCopy.h"
 #include "os/FileName.h"
@@ -15,6 +14,7 @@
 #include "os/Sleep.h"
 #include "policy/NavigationPolicy.h"
 #include "resources/Resources.h"
+#include "win/Mshtml.h"
 
 TForm1* Form1 = nullptr;
 IOleInPlaceActiveObject* InPlaceActiveObject = nullptr;

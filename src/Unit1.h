@@ -2,10 +2,10 @@
 #pragma once
 
 #include "browser/CppWebBrowser.h"
-#include "win/InPlace.h"
 #include "vcl/AppEvnts.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "win/InPlace.h"
 
 class TForm1 : public TForm {
  public:

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "win/Com.h"
 #include "vcl/Backend.h"
+#include "win/Com.h"
 
 class TCppWebBrowser;
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "win/Com.h"
 #include "browser/Variant.h"
 #include "vcl/Controls.h"
+#include "win/Com.h"
 
 namespace browser {
 class BrowserPeer;

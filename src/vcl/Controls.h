@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "win/WinTypes.h"
 #include "vcl/Classes.h"
+#include "win/WinTypes.h"
 
 class TForm;
 

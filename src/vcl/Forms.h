@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "win/WinTypes.h"
 #include "resources/Resources.h"
 #include "vcl/Controls.h"
 #include "vcl/Messages.h"
 #include "vcl/SysUtils.h"
+#include "win/WinTypes.h"
 
 namespace vcl::backend {
 class WindowPeer;

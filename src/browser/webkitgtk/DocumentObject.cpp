@@ -1,7 +1,7 @@
 #include "browser/webkitgtk/DocumentObject.h"
 
-#include "win/Mshtml.h"
 #include "browser/webkitgtk/BodyObject.h"
+#include "win/Mshtml.h"
 
 namespace browser::webkitgtk {
 namespace {

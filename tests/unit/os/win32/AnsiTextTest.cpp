@@ -3,9 +3,9 @@
 #include <string>
 
 #include "os/AnsiText.h"
-#include "win/WinTypes.h"
 #include "os/FileName.h"
 #include "policy/FileNamePart.h"
+#include "win/WinTypes.h"
 
 namespace {
 
