@@ -27,6 +27,14 @@ class PageSafetyTest : public LocalAppTest {
     return LocalAppTest::RegisterRecorder(
         {"x-scheme-handler/callto", "x-scheme-handler/http", "x-scheme-handler/https"});
   }
+  // Brings `target` to the front and presses `key` there once it has the focus;
+  // false when the focus never comes.
+  bool PressIn(WindowId target, const std::string& key) {
+    x().activate(target);
+    if (!waitUntil([&] { return x().state(target).focused; }, 10s)) return false;
+    input().key(key);
+    return true;
+  }
   // The engine's web process among the launcher's descendants, other than those
   // in `gone` (killed ones may linger until the launcher reaps them).
   static std::optional<pid_t> WebProcessOf(const Process& launcher,
@@ -147,9 +155,7 @@ TEST_F(PageSafetyTest, ADownloadIsWrittenOnlyWhereTheSaveDialogSays) {
   const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
   EXPECT_TRUE(FilesNamed(session().root(), "report").empty()) << "written before the answer";
-  x().activate(*dialog);
-  ASSERT_TRUE(waitUntil([&] { return x().state(*dialog).focused; }, 10s));
-  input().key("Return");
+  ASSERT_TRUE(PressIn(*dialog, "Return"));
   const fs::path saved = session().home() / "report.txt";
   EXPECT_TRUE(waitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
       << x().title(window);
@@ -157,14 +163,10 @@ TEST_F(PageSafetyTest, ADownloadIsWrittenOnlyWhereTheSaveDialogSays) {
   EXPECT_TRUE(waitUntil([&] { return x().title(window) == Session::launcherTitle(); }, 10s));
 
   // The same attachment again, cancelled this time.
-  x().activate(window);
-  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
-  input().key("d");
+  ASSERT_TRUE(PressIn(window, "d"));
   const auto second = x().waitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(second) << "no second save dialog";
-  x().activate(*second);
-  ASSERT_TRUE(waitUntil([&] { return x().state(*second).focused; }, 10s));
-  input().key("Escape");
+  ASSERT_TRUE(PressIn(*second, "Escape"));
   EXPECT_TRUE(waitUntil([&] { return x().countWindows(kSaveDialogTitle) == 0; }, 10s));
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
@@ -182,12 +184,6 @@ TEST_F(PageSafetyTest, AnExistingFileIsReplacedOnlyAfterTheDialogsQuestion) {
   Process launcher = session().startLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  const auto pressIn = [&](WindowId target, const std::string& key) {
-    x().activate(target);
-    if (!waitUntil([&] { return x().state(target).focused; }, 10s)) return false;
-    input().key(key);
-    return true;
-  };
   // The dialog's question: a third window of the launcher over the dialog.
   const auto question = [&](WindowId dialog) -> std::optional<WindowId> {
     for (const WindowId each : x().windowsOfPid(launcher.pid()))
@@ -197,23 +193,23 @@ TEST_F(PageSafetyTest, AnExistingFileIsReplacedOnlyAfterTheDialogsQuestion) {
 
   const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
-  ASSERT_TRUE(pressIn(*dialog, "Return"));
+  ASSERT_TRUE(PressIn(*dialog, "Return"));
   auto asked = waitForValue([&] { return question(*dialog); }, 10s);
   ASSERT_TRUE(asked) << "saved over the file without asking";
-  ASSERT_TRUE(pressIn(*asked, "Escape"));  // no: back in the dialog
+  ASSERT_TRUE(PressIn(*asked, "Escape"));  // no: back in the dialog
   ASSERT_TRUE(waitUntil([&] { return !x().isClient(*asked); }, 10s));
-  ASSERT_TRUE(pressIn(*dialog, "Escape"));  // and cancelled
+  ASSERT_TRUE(PressIn(*dialog, "Escape"));  // and cancelled
   EXPECT_TRUE(waitUntil([&] { return x().countWindows(kSaveDialogTitle) == 0; }, 10s));
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ReadAll(existing), "my own notes\n");
 
-  ASSERT_TRUE(pressIn(window, "d"));
+  ASSERT_TRUE(PressIn(window, "d"));
   const auto again = x().waitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(again) << "no second save dialog";
-  ASSERT_TRUE(pressIn(*again, "Return"));
+  ASSERT_TRUE(PressIn(*again, "Return"));
   asked = waitForValue([&] { return question(*again); }, 10s);
   ASSERT_TRUE(asked) << "saved over the file without asking";
-  ASSERT_TRUE(pressIn(*asked, "Return"));  // yes, replace it
+  ASSERT_TRUE(PressIn(*asked, "Return"));  // yes, replace it
   EXPECT_TRUE(waitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
       << x().title(window);
   EXPECT_EQ(ReadAll(existing), "Quarterly report\n1 2 3\n");
@@ -229,9 +225,7 @@ TEST_F(PageSafetyTest, ASuggestedNameCannotChooseTheFolder) {
   const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
   EXPECT_TRUE(FilesNamed(session().root(), "planted").empty()) << "written before the answer";
-  x().activate(*dialog);
-  ASSERT_TRUE(waitUntil([&] { return x().state(*dialog).focused; }, 10s));
-  input().key("Return");
+  ASSERT_TRUE(PressIn(*dialog, "Return"));
   EXPECT_TRUE(waitUntil([&] { return x().title(window) == "planted.desktop saved"; }, 10s))
       << x().title(window);
   EXPECT_EQ(FilesNamed(session().root(), "planted"),
@@ -247,9 +241,7 @@ TEST_F(PageSafetyTest, WindowOpenGivesASecondWindowThatClosesAlone) {
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
   ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
-  x().activate(window);
-  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
-  input().key("o");
+  ASSERT_TRUE(PressIn(window, "o"));
   const auto report = x().waitForWindow("Written report", 20s);
   ASSERT_TRUE(report) << "no second window";
   EXPECT_NE(*report, window);
@@ -273,16 +265,12 @@ TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
   ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
-  x().activate(window);
-  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
-  input().key("b");
+  ASSERT_TRUE(PressIn(window, "b"));
   EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/close") == 1; }, 20s)) << Beacons();
   EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 2; }, 10s))
       << "no second window";
 
-  x().activate(window);
-  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
-  input().key("x");
+  ASSERT_TRUE(PressIn(window, "x"));
   EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 20s))
       << "the desktop's browser got nothing";
   EXPECT_EQ(ReadAll(record), "http://www.example.com/\n");
@@ -310,9 +298,7 @@ TEST_F(PageSafetyTest, ABrokenDownloadSaysItWasNotSaved) {
   ASSERT_NE(window, 0U);
   const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
-  x().activate(*dialog);
-  ASSERT_TRUE(waitUntil([&] { return x().state(*dialog).focused; }, 10s));
-  input().key("Return");
+  ASSERT_TRUE(PressIn(*dialog, "Return"));
   EXPECT_TRUE(waitUntil([&] { return x().title(window) == "broken.bin not saved"; }, 20s))
       << x().title(window);
   EXPECT_TRUE(waitUntil([&] { return x().title(window) == Session::launcherTitle(); }, 10s));
@@ -327,10 +313,8 @@ TEST_F(PageSafetyTest, TheContextMenusNewWindowItemOpensASecondWindow) {
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
   ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
-  x().activate(window);
-  ASSERT_TRUE(waitUntil([&] { return x().state(window).focused; }, 10s));
-  input().key("f");     // the page puts the focus on its plain link
-  input().key("Menu");  // the context menu of the focused link
+  ASSERT_TRUE(PressIn(window, "f"));  // the page puts the focus on its plain link
+  input().key("Menu");                // the context menu of the focused link
   // The menu is no managed window to wait for; its mnemonic W picks the item.
   std::this_thread::sleep_for(1500ms);
   input().key("w");
