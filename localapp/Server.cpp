@@ -17,6 +17,7 @@
 #include "LocalFileLink.h"
 #include "OstrelConstants.h"
 #include "Routes.h"
+#include "SessionDemos.h"
 #include "StartPage.h"
 
 namespace ostrel::localapp {
@@ -283,6 +284,24 @@ void LocalAppServer::addPageRoutes() {
   }
   addRoute("GET", routes::kPlainTextDemo, [](const auto& /*request*/, auto& response) {
     response.set_content(plainTextDocument(), kPlainText);
+  });
+  page(routes::kLeavePageDemo, renderLeavePage());
+  page(routes::kScrollDemo, renderScrollPage());
+  addCookieRoutes();
+}
+
+// The cookie demo's beacons name the demo cookies each showing of the list
+// carried: `shown /demo/cookies/has/<name>`.
+void LocalAppServer::addCookieRoutes() {
+  addRoute("GET", routes::kCookiesSet, [](const auto& /*request*/, auto& response) {
+    for (const std::string& cookie : demoCookieHeaders()) response.set_header("Set-Cookie", cookie);
+    response.set_redirect(std::string(routes::kCookiesDemo), 303);
+  });
+  addRoute("GET", routes::kCookiesDemo, [this](const httplib::Request& request, auto& response) {
+    const std::vector<std::string> names = demoCookiesIn(request.get_header_value("Cookie"));
+    for (const std::string& name : names)
+      beacons_.recordOpen("shown " + std::string(routes::kCookiesDemo) + "/has/" + name);
+    response.set_content(renderCookiesPage(names), kHtml);
   });
 }
 

@@ -46,6 +46,7 @@ class LocalAppServer {
 
   void addRoute(std::string_view method, std::string_view path, Handler handler);
   void addPageRoutes();
+  void addCookieRoutes();
   void addImportRoutes();
   void addFormRoutes();
   void addBeaconRoutes();
