@@ -1,9 +1,11 @@
 // Page presentation: the launcher shows its HTML pages without the page's scroll
-// bars, however far they overflow, while a frameset and a plain-text document
-// keep theirs. Scroll bars are classic ones (no overlay), so a picture shows them.
+// bars, however far they overflow, yet they scroll, while a frameset and a
+// plain-text document keep their bars. Scroll bars are classic ones (no overlay), so a picture
+// shows them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -124,6 +126,55 @@ class PagePresentationTest : public LauncherTest {
         << "the start page shows scroll bars";
   }
 
+  // The launcher up, maximized, on the stand-in's page at `path`, shown.
+  void OpenPage(const std::string& path) {
+    localApp_ = session().startLocalApp({"--start-redirect", path});
+    launcher_ = session().startLauncher({{"GTK_OVERLAY_SCROLLING", "0"}, {"LANG", "C.UTF-8"}});
+    const auto window = x().waitForWindow(Session::launcherTitle(), 60s);
+    ASSERT_TRUE(window.has_value()) << session().logText(launcher_);
+    window_ = *window;
+    ASSERT_TRUE(waitUntil([&] { return x().state(window_).maximized(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, 10s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+          return beacons.body.find("\"shown " + path + "\":[") != std::string::npos;
+        },
+        30s))
+        << path << " was never shown";
+  }
+
+  // Where the long page last came to rest, as it reported it.
+  struct ScrollPlace {
+    int report = 0;
+    int x = 0;
+    int y = 0;
+  };
+  static std::optional<ScrollPlace> ScrollReport() {
+    const std::string body = httpGet(Session::launcherPort(), "/api/beacons").body;
+    static const std::string kKey = "\"shown /demo/scroll/at/";
+    std::optional<ScrollPlace> latest;
+    for (auto at = body.find(kKey); at != std::string::npos; at = body.find(kKey, at + 1)) {
+      ScrollPlace place;
+      if (std::sscanf(body.c_str() + at + kKey.size(), "%d/%d/%d", &place.report, &place.x,
+                      &place.y) == 3 &&
+          (!latest || place.report > latest->report))
+        latest = place;
+    }
+    return latest;
+  }
+  // The first report after report number `after`.
+  static std::optional<ScrollPlace> NextScrollReport(int after) {
+    std::optional<ScrollPlace> next;
+    waitUntil(
+        [&] {
+          next = ScrollReport();
+          return next && next->report > after;
+        },
+        10s);
+    return next && next->report > after ? next : std::nullopt;
+  }
+
   // What a person does without a mouse: Tab to the link, Return to follow it.
   void FollowStartPageLink(int tabs) {
     for (int i = 0; i < tabs; ++i) {
@@ -161,7 +212,7 @@ class SmallWindowPagePresentationTest : public PagePresentationTest {
   }
 };
 
-TEST_F(PagePresentationTest, TheTallPageShowsNoScrollBarsAndTheWheelDoesNotMoveIt) {
+TEST_F(PagePresentationTest, TheTallPageShowsNoScrollBars) {
   ASSERT_NO_FATAL_FAILURE(OpenStartPage());
   FollowStartPageLink(kTabsToTallPage);
   ASSERT_TRUE(waitUntil([&] { return showsTallPageStripes(picture()); }, 15s))
@@ -172,14 +223,56 @@ TEST_F(PagePresentationTest, TheTallPageShowsNoScrollBarsAndTheWheelDoesNotMoveI
   EXPECT_TRUE(showsTallPageStripes(shown));
   EXPECT_FALSE(scrollBarAlong(shown, Edge::kRight));
   EXPECT_FALSE(scrollBarAlong(shown, Edge::kBottom));
+}
 
-  // Where the scroll bars would be, the wheel finds nothing to scroll.
+// Hidden scroll bars leave the page scrollable: the wheel and the keys reach
+// every part of it, and no bar is drawn on the way.
+TEST_F(PagePresentationTest, ALongPageWithoutScrollBarsScrollsByWheelAndKeys) {
+  ASSERT_NO_FATAL_FAILURE(OpenPage("/demo/scroll"));
+  std::this_thread::sleep_for(kSettleTime);
+  EXPECT_FALSE(anyScrollBar(picture()));
+  EXPECT_FALSE(ScrollReport().has_value()) << "the page opened scrolled";
+
   const Rect area = client();
   ASSERT_FALSE(area.empty());
-  const Point rightEdge{area.x + area.width - 6, area.y + area.height / 2};
-  const Point bottomEdge{area.x + area.width / 2, area.y + area.height - 6};
-  EXPECT_LT(pictureAfterWheel(rightEdge).fractionDifferent(shown, 8), 0.001);
-  EXPECT_LT(pictureAfterWheel(bottomEdge).fractionDifferent(shown, 8), 0.001);
+  input().scroll({area.x + area.width / 2, area.y + area.height / 2}, 3);
+  const auto wheeled = NextScrollReport(0);
+  ASSERT_TRUE(wheeled.has_value()) << "the wheel did not scroll the page";
+  EXPECT_GT(wheeled->y, 0);
+  EXPECT_FALSE(anyScrollBar(picture())) << "scrolling drew a scroll bar";
+
+  // Each key from where the one before left the page.
+  struct Step {
+    const char* key;
+    bool (*moved)(const ScrollPlace& before, const ScrollPlace& after);
+  };
+  const Step steps[] = {
+      {"End", [](const ScrollPlace&, const ScrollPlace& after) { return after.y > 7000; }},
+      {"Home", [](const ScrollPlace&, const ScrollPlace& after) { return after.y == 0; }},
+      {"Next",
+       [](const ScrollPlace& before, const ScrollPlace& after) { return after.y > before.y; }},
+      {"space",
+       [](const ScrollPlace& before, const ScrollPlace& after) { return after.y > before.y; }},
+      {"Down",
+       [](const ScrollPlace& before, const ScrollPlace& after) { return after.y > before.y; }},
+      {"Up",
+       [](const ScrollPlace& before, const ScrollPlace& after) { return after.y < before.y; }},
+      {"Prior",
+       [](const ScrollPlace& before, const ScrollPlace& after) { return after.y < before.y; }},
+      {"Right",
+       [](const ScrollPlace& before, const ScrollPlace& after) { return after.x > before.x; }},
+  };
+  ScrollPlace place = *wheeled;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.key);
+    input().key(step.key);
+    const auto next = NextScrollReport(place.report);
+    ASSERT_TRUE(next.has_value()) << "the key did not scroll the page";
+    EXPECT_TRUE(step.moved(place, *next))
+        << "from " << place.x << "," << place.y << " to " << next->x << "," << next->y;
+    place = *next;
+  }
+  EXPECT_FALSE(anyScrollBar(picture())) << "scrolling drew a scroll bar";
 }
 
 TEST_F(SmallWindowPagePresentationTest, TheFramesetKeepsItsFramesScrollBars) {

@@ -9,20 +9,36 @@ namespace {
 // variables nor can they break them by replacing DOM methods.
 constexpr const char* kScriptWorld = "ostrel-page-presentation";
 
-// The engine ignores the old scroll attribute, so the scroll bars are switched
-// off through overflow as well; on the root element too, because the body's
-// overflow only reaches the viewport while the root's is visible. The type
-// check repeats the document's own: a text or image document is shown in an
-// HTML body of the engine's own making, and it may already have replaced the
-// page this was meant for.
+// The engine ignores the old scroll attribute, so the scroll bars are hidden
+// through style, on the root element too, because the viewport takes its bars
+// from the root. Hidden, not switched off: overflow: hidden would also stop the
+// wheel, the keys and find from scrolling and leave the rest of a long page out
+// of reach. The engine reads the bars' width style only when it makes them, so
+// they are switched off for one layout and made anew, hidden; the page's own
+// overflow comes back as it was. The type check repeats the document's own: a
+// text or image document is shown in an HTML body of the engine's own making,
+// and it may already have replaced the page this was meant for.
 constexpr const char* kScrollOffScript = R"js(
 const type = document.contentType;
 if (type !== 'text/html' && type !== 'application/xhtml+xml') return false;
 const body = document.body;
 if (!body || body.localName !== 'body') return false;
 body.setAttribute('scroll', 'no');
-for (const element of [body, document.documentElement])
-  element.style.setProperty('overflow', 'hidden', 'important');
+const root = document.documentElement;
+const own = [];
+for (const element of [body, root]) {
+  element.style.setProperty('scrollbar-width', 'none', 'important');
+  for (const name of ['overflow-x', 'overflow-y']) {
+    own.push([element, name, element.style.getPropertyValue(name),
+              element.style.getPropertyPriority(name)]);
+    element.style.setProperty(name, 'hidden', 'important');
+  }
+}
+root.getBoundingClientRect();
+for (const [element, name, value, priority] of own) {
+  if (value) element.style.setProperty(name, value, priority);
+  else element.style.removeProperty(name);
+}
 return true;
 )js";
 
