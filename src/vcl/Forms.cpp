@@ -60,6 +60,12 @@ void TForm::AfterConstruction() {
 }
 
 void TForm::Close() {
+  if (closeHold_ && !closeAgreed_ && closeHold_([this] {
+        closeAgreed_ = true;
+        Close();
+        closeAgreed_ = false;
+      }))
+    return;
   TCloseAction action = caHide;
   bool failed = true;
   vcl::RaiseEvent([&] {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resources/Resources.h"
@@ -71,12 +73,23 @@ class TForm : public TComponent {
   void NotifyFocusIn();
   void NotifyCloseRequest() { Close(); }
 
+  // A control's say before its form closes (WM_CLOSE, SC_CLOSE, the window
+  // manager's close), for content that must agree first, such as a page that asks
+  // before it is left. `hold` gets the close to resume; it returns false to let
+  // the close go on at once, true to keep the form open until it calls `resume`
+  // (never, when the close is called off). One hold per form; none by default.
+  using CloseHold = std::function<bool(std::function<void()> resume)>;
+  void SetCloseHold(CloseHold hold) { closeHold_ = std::move(hold); }
+
   vcl::backend::WindowPeer& Peer();
   void AfterConstruction();
 
  private:
   std::unique_ptr<vcl::backend::WindowPeer> peer_;
   bool activated_ = false;
+  CloseHold closeHold_;
+  // Set while a close the hold agreed to runs, so that it is not asked again.
+  bool closeAgreed_ = false;
 };
 
 class TApplication : public TComponent {

@@ -27,6 +27,7 @@ class GtkWindowPeer final : public backend::WindowPeer {
   void FocusControl(TWinControl& control) override;
 
   GtkWindow* Window() const { return GTK_WINDOW(window_); }
+  TForm& Form() const { return form_; }
   // Places a control's widget over the client area, above those added before.
   void AddClientWidget(GtkWidget* widget);
 

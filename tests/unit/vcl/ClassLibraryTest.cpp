@@ -1,6 +1,9 @@
 // Rules of the class-library stand-in that the program relies on.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "resources/Resources.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ExtCtrls.h"
@@ -82,6 +85,48 @@ TEST(Timer, AnErrorInATickIsReportedAndTheTimerGoesOn) {
   ASSERT_EQ(vcl::fake::State().errorBoxes.size(), 1U);
   EXPECT_EQ(vcl::fake::State().errorBoxes[0].text, "tick failed.");
   EXPECT_TRUE(vcl::fake::TimerRunning(timer));
+}
+
+// A control's hold keeps the form open until it resumes the close, and is asked
+// once per request, whichever way the request came.
+TEST(FormClose, AHoldDecidesWhenTheCloseGoesOn) {
+  vcl::fake::Reset();
+  TForm form(nullptr);
+  int closes = 0;
+  form.OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+  form.Perform(WM_CLOSE, 0, 0);
+  EXPECT_EQ(closes, 1) << "without a hold the close goes on at once";
+
+  int asked = 0;
+  bool holding = false;
+  std::function<void()> resume;
+  form.SetCloseHold([&](std::function<void()> resumeClose) {
+    ++asked;
+    resume = std::move(resumeClose);
+    return holding;
+  });
+  form.Perform(WM_CLOSE, 0, 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(closes, 2) << "a hold that lets the close go";
+
+  holding = true;
+  for (const WPARAM command : {WPARAM{0}, WPARAM{SC_CLOSE}}) {
+    SCOPED_TRACE(command == 0 ? "WM_CLOSE" : "SC_CLOSE");
+    closes = 0;
+    asked = 0;
+    if (command == 0)
+      form.Perform(WM_CLOSE, 0, 0);
+    else
+      form.Perform(WM_SYSCOMMAND, command, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(closes, 0) << "held";
+    resume();
+    EXPECT_EQ(closes, 1) << "resumed";
+    EXPECT_EQ(asked, 1) << "the resumed close is not asked again";
+  }
+  form.SetCloseHold(nullptr);
+  form.Perform(WM_CLOSE, 0, 0);
+  EXPECT_EQ(closes, 2) << "the hold removed";
 }
 
 }  // namespace
