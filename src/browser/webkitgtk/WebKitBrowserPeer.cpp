@@ -1,5 +1,7 @@
 #include "browser/webkitgtk/WebKitBrowserPeer.h"
 
+#include <utility>
+
 #include "browser/AddressForm.h"
 #include "browser/webkitgtk/AutomationObject.h"
 #include "browser/webkitgtk/DocumentObject.h"
@@ -14,6 +16,7 @@ namespace browser::webkitgtk {
 
 WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent)
     : owner_(owner),
+      form_(parent.Form()),
       view_(CreateWebView()),
       popups_(std::make_unique<PopupWindows>(
           [this](const char* uri) { return AnnounceNavigation(uri); })) {
@@ -29,15 +32,19 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(view_, "notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessChanged),
+                   this);
   const std::string closingSignal =
       std::string("script-message-received::") + kWindowClosingHandler;
   g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
                    G_CALLBACK(OnWindowClosingMessage), this);
   parent.AddClientWidget(widget);
   gtk_widget_show(widget);
+  form_.SetCloseHold([this](std::function<void()> resume) { return HoldClose(std::move(resume)); });
 }
 
 WebKitBrowserPeer::~WebKitBrowserPeer() {
+  form_.SetCloseHold(nullptr);
   popups_.reset();
   if (restartSource_ != 0) g_source_remove(restartSource_);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
@@ -163,6 +170,8 @@ void WebKitBrowserPeer::OnWebProcessTerminated(WebKitWebView* view,
                                                        kRestartStableAfterMs * 1000);
   self->engineGone_ = true;
   self->ApplyVisibility();
+  // A close that waited for the page has no page left to wait for.
+  self->ResumeHeldClose();
   const char* shown = webkit_web_view_get_uri(view);
   self->restartUri_ = shown != nullptr && shown[0] != '\0' ? shown : self->firstAddress_;
   if (self->restartSource_ != 0) return;
@@ -180,8 +189,37 @@ gboolean WebKitBrowserPeer::OnRestartDue(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Closing the window gives the page the say a browser gives it when a tab is
+// closed: the engine runs its beforeunload handlers, and a page that asks gets
+// the engine's leave-page question. The engine answers with "close" when the
+// page may go and stays silent when the user chose to stay. A page that cannot
+// answer (its web process ended or stopped responding) is not asked.
+bool WebKitBrowserPeer::HoldClose(std::function<void()> resume) {
+  if (engineGone_ || webkit_web_view_get_is_web_process_responsive(view_) == FALSE) return false;
+  heldClose_ = std::move(resume);
+  webkit_web_view_try_close(view_);
+  return true;
+}
+
+void WebKitBrowserPeer::ResumeHeldClose() {
+  if (!heldClose_) return;
+  std::function<void()> resume = std::exchange(heldClose_, nullptr);
+  resume();
+}
+
+void WebKitBrowserPeer::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
+  if (webkit_web_view_get_is_web_process_responsive(view) == FALSE)
+    static_cast<WebKitBrowserPeer*>(data)->ResumeHeldClose();
+}
+
 void WebKitBrowserPeer::OnClose(WebKitWebView*, gpointer data) {
-  static_cast<WebKitBrowserPeer*>(data)->owner_.RaiseWindowClosing(false);
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  // The page agreed to a close of the window; otherwise the page closes itself.
+  if (self->heldClose_) {
+    self->ResumeHeldClose();
+    return;
+  }
+  self->owner_.RaiseWindowClosing(false);
 }
 
 void WebKitBrowserPeer::OnWindowClosingMessage(WebKitUserContentManager*,

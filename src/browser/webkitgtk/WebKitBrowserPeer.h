@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,10 +42,15 @@ class WebKitBrowserPeer final : public BrowserPeer {
   static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                      gpointer self);
   static gboolean OnRestartDue(gpointer self);
+  static void OnResponsivenessChanged(WebKitWebView*, GParamSpec*, gpointer self);
   bool AnnounceNavigation(const char* uri);
+  // The form's close, held until the page has had its say (see HoldClose).
+  bool HoldClose(std::function<void()> resume);
+  void ResumeHeldClose();
   void ApplyVisibility();
 
   TCppWebBrowser& owner_;
+  TForm& form_;
   WebKitWebView* view_;
   // The windows its pages opened; they close with it.
   std::unique_ptr<PopupWindows> popups_;
@@ -72,6 +78,8 @@ class WebKitBrowserPeer final : public BrowserPeer {
   guint restartPauseMs_ = 0;
   // When a new web process last showed the page again.
   gint64 restoredAtUs_ = 0;
+  // The form's close that waits for the page's leave-page handler.
+  std::function<void()> heldClose_;
 };
 
 }  // namespace browser::webkitgtk
