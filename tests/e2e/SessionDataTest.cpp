@@ -1,0 +1,154 @@
+// What lasts from one run to the next, and what a close asks first: cookies the
+// server set for ten days come back after a restart while session cookies do
+// not, the folders that keep them are the user's alone, and closing the window
+// lets a page with unsaved input ask before it goes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "harness/LocalAppFixture.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHasLasting = "shown /demo/cookies/has/ostrel-lasting";
+constexpr const char* kHasSession = "shown /demo/cookies/has/ostrel-session";
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+class SessionDataTest : public LocalAppTest {
+ protected:
+  // The launcher started on `page`, its window up and the page at `shown` (by
+  // default `page` itself) shown.
+  Process StartLauncherOn(Process& localApp, const std::string& page, std::string shown = {},
+                          const EnvOverrides& env = {}) {
+    localApp = StartAppOn(page, "");
+    Process launcher = session().startLauncher(env);
+    window_ = WaitForLauncherWindow();
+    if (shown.empty()) shown = page;
+    EXPECT_TRUE(waitUntil([&] { return ShownCount(shown) > 0; }, 30s))
+        << page << " was never shown\n"
+        << session().logText(launcher);
+    return launcher;
+  }
+
+  WindowId window_ = 0;
+};
+
+TEST_F(SessionDataTest, ATenDayCookieOutlastsARestartASessionCookieDoesNot) {
+  {
+    Process localApp;
+    Process launcher = StartLauncherOn(localApp, "/demo/cookies/set", "/demo/cookies");
+    ASSERT_TRUE(waitUntil([&] { return BeaconArrived(kHasLasting); }, 20s))
+        << "the page was not shown with its cookies";
+    EXPECT_TRUE(BeaconArrived(kHasSession)) << "the session cookie was refused";
+
+    const fs::path data = session().dataHome() / "ostrel";
+    const fs::path cache = session().cacheHome() / "ostrel";
+    EXPECT_EQ(ModeOf(data), mode_t{0700});
+    EXPECT_EQ(ModeOf(cache), mode_t{0700});
+    EXPECT_TRUE(fs::exists(data / "cookies.sqlite"));
+
+    x().close(window_);
+    ASSERT_EQ(launcher.wait(20s), std::optional<int>(0)) << session().logText(launcher);
+  }
+
+  // A new run on the page alone, with a new stand-in whose beacons start empty.
+  Process localApp;
+  Process launcher = StartLauncherOn(localApp, "/demo/cookies");
+  EXPECT_TRUE(BeaconArrived(kHasLasting)) << "the ten-day cookie was lost";
+  EXPECT_FALSE(BeaconArrived(kHasSession)) << "the session cookie outlasted its session";
+}
+
+// Without a place of its own for site data the launcher runs on, keeping
+// cookies for this run only, and says so.
+TEST_F(SessionDataTest, WithoutADataFolderCookiesLastForTheRunOnly) {
+  const fs::path blocker = session().tempDir() / "not-a-folder";
+  std::ofstream(blocker).put('x');
+  Process localApp;
+  Process launcher = StartLauncherOn(localApp, "/demo/cookies/set", "/demo/cookies",
+                                     {{"XDG_DATA_HOME", (blocker / "data").string()}});
+  EXPECT_TRUE(waitUntil([&] { return BeaconArrived(kHasLasting); }, 20s));
+  EXPECT_TRUE(BeaconArrived(kHasSession));
+  EXPECT_TRUE(launcher.running());
+  EXPECT_NE(session().logText(launcher).find("cookies and site data last only until"),
+            std::string::npos)
+      << session().logText(launcher);
+}
+
+// The launcher's answers to a close: gone at once with 0 when the page does not
+// ask; when it asks, still there after "stay", gone with 0 after "leave".
+class ClosingTest : public SessionDataTest {
+ protected:
+  // A leave-page question: a top-level window of its own, or drawn over the
+  // page inside the launcher's window.
+  bool QuestionShown(const std::vector<WindowId>& windowsBefore, const Image& pageBefore) {
+    if (!x().isViewable(window_)) return false;
+    for (const WindowId window : x().clientWindows())
+      if (std::find(windowsBefore.begin(), windowsBefore.end(), window) == windowsBefore.end())
+        return true;
+    return x().capture(window_).fractionDifferent(pageBefore, 8) > 0.01;
+  }
+
+  // Closes the launcher's window and waits for the question; false without one.
+  bool CloseAndAwaitQuestion() {
+    const std::vector<WindowId> windows = x().clientWindows();
+    const Image page = x().capture(window_);
+    x().close(window_);
+    return waitUntil([&] { return QuestionShown(windows, page); }, 10s);
+  }
+
+  // The leave-page demo with `text` typed into its field.
+  Process StartWithTypedText(Process& localApp, const std::string& text) {
+    Process launcher = StartLauncherOn(localApp, "/demo/leave-page");
+    x().activate(window_);
+    std::this_thread::sleep_for(500ms);
+    input().type(text);
+    const std::string typed = "shown /demo/leave-page/typed/" + std::to_string(text.size());
+    EXPECT_TRUE(waitUntil([&] { return BeaconArrived(typed); }, 10s)) << "the typing was lost";
+    // The picture before the close must be the page's, not one with a caret blinking.
+    std::this_thread::sleep_for(1500ms);
+    return launcher;
+  }
+};
+
+TEST_F(ClosingTest, APageWithoutUnsavedInputClosesAtOnce) {
+  for (const char* page : {"/demo/leave-page", "/demo/form"}) {
+    SCOPED_TRACE(page);
+    Process localApp;
+    Process launcher = StartLauncherOn(localApp, page);
+    x().close(window_);
+    EXPECT_EQ(launcher.wait(10s), std::optional<int>(0)) << session().logText(launcher);
+  }
+}
+
+TEST_F(ClosingTest, APageWithUnsavedInputAsksAndTheUserChooses) {
+  Process localApp;
+  Process launcher = StartWithTypedText(localApp, "draft");
+
+  ASSERT_TRUE(CloseAndAwaitQuestion()) << "closing did not ask";
+  input().key("Escape");  // stay
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(launcher.running()) << "the launcher went although the user chose to stay";
+  EXPECT_TRUE(x().isViewable(window_));
+
+  // The question again, and this time the page is left.
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(CloseAndAwaitQuestion()) << "the second close did not ask";
+  input().key("Return");  // leave, the question's default
+  EXPECT_EQ(launcher.wait(10s), std::optional<int>(0)) << session().logText(launcher);
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
