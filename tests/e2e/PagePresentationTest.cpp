@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "harness/Fixture.h"
 #include "harness/Http.h"
@@ -103,15 +104,21 @@ class PagePresentationTest : public LauncherTest {
 
   Image picture() { return x().capture(window_); }
 
-  // The launcher up, maximized, with its start page painted and presented.
-  void OpenStartPage() {
-    localApp_ = session().startLocalApp();
+  // The stand-in started with `localAppArgs`, and the launcher up, maximized
+  // and active.
+  void StartMaximized(const std::vector<std::string>& localAppArgs) {
+    localApp_ = session().startLocalApp(localAppArgs);
     launcher_ = session().startLauncher({{"GTK_OVERLAY_SCROLLING", "0"}, {"LANG", "C.UTF-8"}});
     const auto window = x().waitForWindow(Session::launcherTitle(), 60s);
     ASSERT_TRUE(window.has_value()) << session().logText(launcher_);
     window_ = *window;
     ASSERT_TRUE(waitUntil([&] { return x().state(window_).maximized(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, 10s));
+  }
+
+  // The launcher up, maximized, with its start page painted and presented.
+  void OpenStartPage() {
+    ASSERT_NO_FATAL_FAILURE(StartMaximized({}));
     ASSERT_TRUE(waitUntil(
         [] {
           const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
@@ -128,13 +135,7 @@ class PagePresentationTest : public LauncherTest {
 
   // The launcher up, maximized, on the stand-in's page at `path`, shown.
   void OpenPage(const std::string& path) {
-    localApp_ = session().startLocalApp({"--start-redirect", path});
-    launcher_ = session().startLauncher({{"GTK_OVERLAY_SCROLLING", "0"}, {"LANG", "C.UTF-8"}});
-    const auto window = x().waitForWindow(Session::launcherTitle(), 60s);
-    ASSERT_TRUE(window.has_value()) << session().logText(launcher_);
-    window_ = *window;
-    ASSERT_TRUE(waitUntil([&] { return x().state(window_).maximized(); }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, 10s));
+    ASSERT_NO_FATAL_FAILURE(StartMaximized({"--start-redirect", path}));
     ASSERT_TRUE(waitUntil(
         [&] {
           const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
