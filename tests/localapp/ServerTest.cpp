@@ -9,11 +9,13 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DemoDocument.h"
 #include "OstrelConstants.h"
 #include "RawHttp.h"
 #include "Server.h"
+#include "SessionDemos.h"
 #include "TempDir.h"
 
 namespace ostrel::localapp {
@@ -99,6 +101,8 @@ TEST_F(ServerTest, DemoPagesCarryTheirElements) {
       {"/demo/dead-link", "href=\"http://127.0.0.1:" + std::to_string(kDeadPort) + "/\""},
       {"/demo/close", "id=\"close-window\""},
       {"/demo/drag", "id=\"drag-file\" draggable=\"true\""},
+      {"/demo/leave-page", "addEventListener('beforeunload'"},
+      {"/demo/scroll", "id=\"long-content\""},
   };
   for (const auto& each : cases) {
     EXPECT_NE(getBody(each.path).find(each.marker), std::string::npos) << each.path;
@@ -131,6 +135,40 @@ TEST_F(ServerTest, BrowserDemosOfferCallLinksDownloadsAndWindows) {
   // Half the announced length, then the connection ends: no complete response.
   const auto broken = client().Get("/demo/download/broken.bin");
   EXPECT_FALSE(broken && broken->status == 200 && broken->body.size() == 2 * 64 * 1024);
+}
+
+// The cookie demo: the setting answer sets a lasting and a session cookie, and
+// the list reports just the demo cookies a request carries, whatever else is there.
+TEST_F(ServerTest, CookieDemoSetsTwoCookiesAndReportsThoseItIsSent) {
+  const auto set = client().Get("/demo/cookies/set");
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->status, 303);
+  EXPECT_EQ(set->get_header_value("Location"), "/demo/cookies");
+  ASSERT_EQ(set->get_header_value_count("Set-Cookie"), 2U);
+  EXPECT_NE(set->get_header_value("Set-Cookie", 0).find("ostrel-lasting=1; Max-Age=864000"),
+            std::string::npos);
+  EXPECT_EQ(set->get_header_value("Set-Cookie", 1).find("Max-Age"), std::string::npos)
+      << "the session cookie has no lifetime of its own";
+
+  const struct {
+    const char* header;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"ostrel-lasting=1; ostrel-session=1", {"ostrel-lasting", "ostrel-session"}},
+      {"other=2;ostrel-session=1", {"ostrel-session"}},
+      {" ostrel-lasting = 1 ;x", {"ostrel-lasting"}},
+      {"ostrel-lasting-not=1; =; ;", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(demoCookiesIn(c.header), c.names) << c.header;
+
+  const auto list = client().Get("/demo/cookies", {{"Cookie", "ostrel-lasting=1; other=3"}});
+  ASSERT_TRUE(list && list->status == 200);
+  EXPECT_NE(list->body.find("<li class=\"cookie\">ostrel-lasting</li>"), std::string::npos);
+  const std::string beacons = getBody("/api/beacons");
+  EXPECT_NE(beacons.find("\"shown /demo/cookies/has/ostrel-lasting\""), std::string::npos);
+  EXPECT_EQ(beacons.find("/demo/cookies/has/ostrel-session"), std::string::npos);
+  EXPECT_EQ(beacons.find("/demo/cookies/has/other"), std::string::npos);
 }
 
 TEST_F(ServerTest, ImportPageListsFilesNewestFirstAsText) {
