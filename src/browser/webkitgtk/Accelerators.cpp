@@ -1,5 +1,6 @@
 #include "browser/webkitgtk/Accelerators.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "vcl/gtk/MessageHook.h"
@@ -10,6 +11,8 @@ namespace {
 // Answers from the page come in order and soon; a longer list means answers
 // were lost (a page that crashed), and the oldest offers are dropped.
 constexpr std::size_t kMaxOffered = 16;
+// Enough for the keys typed while the page answers.
+constexpr std::size_t kMaxToPage = 32;
 
 constexpr guint kMouseBack = 8;
 constexpr guint kMouseForward = 9;
@@ -38,6 +41,7 @@ Accelerators::Accelerators(WebKitWebView* view, FindBar& findBar, ZoomStore zoom
       goBack_(std::move(goBack)),
       zoomPercent_(zoomStore_.Load()) {
   webkit_web_view_set_zoom_level(view_, zoomPercent_ / 100.0);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(OnKeyToPage), this);
   // After the view's own handler: it lets a key through only on the engine's
   // second delivery, once the page has left it.
   g_signal_connect_after(view_, "key-press-event", G_CALLBACK(OnKeyLeftByPage), this);
@@ -57,14 +61,29 @@ bool Accelerators::Offer(const MSG& msg) {
   const BrowserKey action = BrowserKeyFor(KeyCodeOf(msg, key), ModifiersOf(key));
   if (action == BrowserKey::kNone) return false;
   if (offered_.size() == kMaxOffered) offered_.pop_front();
-  offered_.push_back({key.time, key.hardware_keycode, action});
+  offered_.push_back({{key.time, key.hardware_keycode}, action});
   return true;
+}
+
+bool Accelerators::PageHadKey(const GdkEventKey& key) const {
+  const KeyStamp stamp{key.time, key.hardware_keycode};
+  return std::find(toPage_.begin(), toPage_.end(), stamp) != toPage_.end();
+}
+
+gboolean Accelerators::OnKeyToPage(GtkWidget*, GdkEventKey* key, gpointer data) {
+  auto* self = static_cast<Accelerators*>(data);
+  // The engine's second delivery of a key is no new key.
+  if (self->PageHadKey(*key)) return FALSE;
+  if (self->toPage_.size() == kMaxToPage) self->toPage_.pop_front();
+  self->toPage_.push_back({key->time, key->hardware_keycode});
+  return FALSE;
 }
 
 gboolean Accelerators::OnKeyLeftByPage(GtkWidget*, GdkEventKey* key, gpointer data) {
   auto* self = static_cast<Accelerators*>(data);
+  const KeyStamp stamp{key->time, key->hardware_keycode};
   for (auto it = self->offered_.begin(); it != self->offered_.end(); ++it) {
-    if (it->time != key->time || it->keycode != key->hardware_keycode) continue;
+    if (!(it->stamp == stamp)) continue;
     const BrowserKey action = it->key;
     // Older offers have had their answer: the page took those keys.
     self->offered_.erase(self->offered_.begin(), it + 1);

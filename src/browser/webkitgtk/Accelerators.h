@@ -34,13 +34,23 @@ class Accelerators {
   // false when it is no browser key.
   bool Offer(const MSG& msg);
 
+  // Whether the page has had `key` already. The engine hands a key the page
+  // left back to whatever has the focus by then: a find bar opened meanwhile
+  // must not take what was typed into the page before it opened.
+  bool PageHadKey(const GdkEventKey& key) const;
+
  private:
-  struct OfferedKey {
+  struct KeyStamp {
     guint32 time;
     guint16 keycode;
+    bool operator==(const KeyStamp&) const = default;
+  };
+  struct OfferedKey {
+    KeyStamp stamp;
     BrowserKey key;
   };
 
+  static gboolean OnKeyToPage(GtkWidget*, GdkEventKey* key, gpointer self);
   static gboolean OnKeyLeftByPage(GtkWidget*, GdkEventKey* key, gpointer self);
   static gboolean OnScroll(GtkWidget*, GdkEventScroll* scroll, gpointer self);
   static gboolean OnButtonPress(GtkWidget*, GdkEventButton* button, gpointer self);
@@ -57,6 +67,8 @@ class Accelerators {
   double zoomWheel_ = 0;
   // Keys offered whose answer from the page is still to come.
   std::deque<OfferedKey> offered_;
+  // The latest keys the view passed to the page.
+  std::deque<KeyStamp> toPage_;
   guint printSource_ = 0;
 };
 

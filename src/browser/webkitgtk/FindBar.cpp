@@ -94,6 +94,7 @@ void FindBar::OnChanged(GtkEditable*, gpointer data) {
 
 gboolean FindBar::OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
   auto* self = static_cast<FindBar*>(data);
+  if (self->ignored_ && self->ignored_(*key)) return TRUE;
   const bool shift = (key->state & GDK_SHIFT_MASK) != 0;
   switch (key->keyval) {
     case GDK_KEY_Return:

@@ -5,6 +5,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 namespace browser::webkitgtk {
 
 class FindBar {
@@ -24,6 +26,11 @@ class FindBar {
   void FindPrevious();
   void Close();
 
+  // Keys for which `ignored` is true pass the bar by (keys the page had).
+  void IgnoreKeys(std::function<bool(const GdkEventKey&)> ignored) {
+    ignored_ = std::move(ignored);
+  }
+
  private:
   static void OnChanged(GtkEditable*, gpointer self);
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer self);
@@ -36,6 +43,7 @@ class FindBar {
   WebKitFindController* finder_;
   GtkWidget* bar_;
   GtkWidget* entry_;
+  std::function<bool(const GdkEventKey&)> ignored_;
 };
 
 }  // namespace browser::webkitgtk

@@ -38,6 +38,7 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
       std::string("script-message-received::") + kWindowClosingHandler;
   g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
                    G_CALLBACK(OnWindowClosingMessage), this);
+  findBar_.IgnoreKeys([this](const GdkEventKey& key) { return accelerators_->PageHadKey(key); });
   AskScriptDialogsOurselves(view_);
   parent.AddClientWidget(widget);
   gtk_widget_show(widget);
