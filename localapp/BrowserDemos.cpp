@@ -130,6 +130,8 @@ std::string renderKeysPage() {
       "the mouse's back button after opening the picture.</p>\n"
       "<p id=\"haystack\">straw straw needle straw</p>\n" +
           link("picture-link", routes::kKeysPicture, "A picture") +
+          "<p><button id=\"ask\" onclick=\"report(confirm('Go on?') ? 'answer/yes' : "
+          "'answer/no')\">Ask</button></p>\n" +
           "<script>\n"
           "var keepFind = location.search.indexOf('keep-find') >= 0;\n"
           "function report(what) {\n"

@@ -217,5 +217,18 @@ TEST_F(AcceleratorTest, TheMouseBackButtonLeavesAPictureForThePageBefore) {
   EXPECT_EQ(ShownCount(kKeysPage), 2);
 }
 
+// The page's question is a dialog of the launcher, titled with its name (a
+// second "Ostrel" window, not one named after the page's address); Enter gives
+// the default answer.
+TEST_F(AcceleratorTest, ThePagesQuestionsAreTitledWithTheLaunchersName) {
+  ASSERT_NO_FATAL_FAILURE(open(kKeysPage, "ask"));
+  const std::string title = Session::launcherTitle();
+  ASSERT_TRUE(waitUntil([&] { return x().countWindows(title) == 2; }, kActTimeout))
+      << "no dialog titled " << title;
+  input().key("Return");
+  EXPECT_TRUE(waitForBeacon("answer/yes")) << Beacons();
+  EXPECT_TRUE(waitUntil([&] { return x().countWindows(title) == 1; }, kActTimeout));
+}
+
 }  // namespace
 }  // namespace ostrel::e2e
