@@ -16,8 +16,10 @@ FindBar::FindBar(WebKitWebView* view)
       finder_(webkit_web_view_get_find_controller(view)),
       bar_(gtk_frame_new(nullptr)),
       entry_(gtk_entry_new()) {
+  // Held until this is gone, also when the window destroyed them before.
   g_object_ref(finder_);
   g_object_ref_sink(bar_);
+  g_object_ref_sink(entry_);
   gtk_widget_set_halign(bar_, GTK_ALIGN_END);
   gtk_widget_set_valign(bar_, GTK_ALIGN_START);
   gtk_widget_set_margin_top(bar_, kMargin);
@@ -38,6 +40,7 @@ FindBar::FindBar(WebKitWebView* view)
 FindBar::~FindBar() {
   g_signal_handlers_disconnect_by_data(finder_, this);
   g_signal_handlers_disconnect_by_data(entry_, this);
+  g_object_unref(entry_);
   g_object_unref(bar_);
   g_object_unref(finder_);
 }
