@@ -185,6 +185,7 @@ TEST_F(AcceleratorTest, ControlPOpensThePrintDialog) {
   input().key("Escape");
   EXPECT_TRUE(waitUntil([&] { return x().countWindows("Print") == 0; }, kActTimeout));
   // Back on the page, which keeps its keys.
+  ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, kActTimeout));
   input().type("q");
   EXPECT_TRUE(waitForBeacon("key/q"));
   EXPECT_TRUE(launcher_.running());
