@@ -116,6 +116,60 @@ std::string renderNewWindowPage() {
           "</script>\n");
 }
 
+// The browser's keys as the page sees them, each a beacon "shown
+// /demo/keys/...": the width of its view in CSS pixels whenever it changes (it
+// shrinks as the zoom grows), stamped with the time so that the latest is
+// known; the letters typed into it; the text selected in it (a match found);
+// the focus leaving it and coming back; being ready for the browser's keys,
+// a moment after its load (the launcher keeps them from a page still loading).
+// With "?keep-find" the page takes Ctrl+F for itself.
+std::string renderKeysPage() {
+  return demoPage(
+      "Keys",
+      "<p>Try F5, Ctrl+R, Ctrl+P, Ctrl+F, Ctrl and plus, minus or 0, Ctrl and the wheel, and "
+      "the mouse's back button after opening the picture.</p>\n"
+      "<p id=\"haystack\">straw straw needle straw</p>\n" +
+          link("picture-link", routes::kKeysPicture, "A picture") +
+          "<p><button id=\"ask\" onclick=\"report(confirm('Go on?') ? 'answer/yes' : "
+          "'answer/no')\">Ask</button></p>\n" +
+          "<script>\n"
+          "var keepFind = location.search.indexOf('keep-find') >= 0;\n"
+          "function report(what) {\n"
+          "  fetch('/beacon/shown?path=/demo/keys/' + what, {cache: 'no-store'}).catch(function () "
+          "{});\n"
+          "}\n"
+          "var lastWidth = 0;\n"
+          "function reportWidth() {\n"
+          "  if (window.innerWidth === lastWidth) return;\n"
+          "  lastWidth = window.innerWidth;\n"
+          "  report('width/' + Date.now() + '/' + lastWidth);\n"
+          "}\n"
+          "reportWidth();\n"
+          "setInterval(reportWidth, 100);\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (keepFind && event.ctrlKey && event.key.toLowerCase() === 'f') {\n"
+          "    event.preventDefault();\n"
+          "    report('kept-find');\n"
+          "  } else if (/^[a-z]$/.test(event.key) && !event.ctrlKey && !event.altKey) {\n"
+          "    report('key/' + event.key);\n"
+          "  }\n"
+          "});\n"
+          "window.addEventListener('load', function () {\n"
+          "  setTimeout(function () { report('ready'); }, 300);\n"
+          "});\n"
+          "window.addEventListener('blur', function () { report('blur'); });\n"
+          "window.addEventListener('focus', function () { report('focus'); });\n"
+          "document.addEventListener('selectionchange', function () {\n"
+          "  var text = String(window.getSelection());\n"
+          "  if (/^[a-z]+$/i.test(text)) report('selected/' + text);\n"
+          "});\n"
+          "</script>\n");
+}
+
+// A document of its own that fills the window, as a picture a link opens does.
+constexpr std::string_view kKeysPictureSvg =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300" onload="fetch('/beacon/shown?path=/demo/keys/picture', {cache: 'no-store'})"><rect width="400" height="300" fill="#2a7ab0"/></svg>)svg";
+
 }  // namespace
 
 std::vector<FixedResponse> browserDemoResponses() {
@@ -131,6 +185,8 @@ std::vector<FixedResponse> browserDemoResponses() {
   responses.push_back({routes::kDownloadBroken, "application/octet-stream",
                        "attachment; filename=\"broken.bin\"", std::string(64 * 1024, 'x'), true});
   responses.push_back({routes::kNewWindowDemo, std::string(kHtmlType), "", renderNewWindowPage()});
+  responses.push_back({routes::kKeysDemo, std::string(kHtmlType), "", renderKeysPage()});
+  responses.push_back({routes::kKeysPicture, "image/svg+xml", "", std::string(kKeysPictureSvg)});
   return responses;
 }
 

@@ -1,5 +1,6 @@
 // Demo pages of what a browser does beyond showing pages: a call link that must
-// leave its page running, downloads, new windows and a link to another site.
+// leave its page running, downloads, new windows, a link to another site, and
+// the browser's own keys.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@ inline constexpr std::string_view kDownloadReport = "/demo/download/report.txt";
 inline constexpr std::string_view kDownloadPlanted = "/demo/download/planted";
 inline constexpr std::string_view kDownloadBroken = "/demo/download/broken.bin";
 inline constexpr std::string_view kNewWindowDemo = "/demo/new-window";
+inline constexpr std::string_view kKeysDemo = "/demo/keys";
+inline constexpr std::string_view kKeysPicture = "/demo/keys/picture.svg";
 }  // namespace routes
 
 // The body of the attachment at routes::kDownloadReport.

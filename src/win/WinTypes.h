@@ -126,6 +126,8 @@ inline constexpr WPARAM VK_SUBTRACT = 0x6D;
 inline constexpr WPARAM VK_DECIMAL = 0x6E;
 inline constexpr WPARAM VK_DIVIDE = 0x6F;
 inline constexpr WPARAM VK_F1 = 0x70;  // to VK_F24 = 0x87
+inline constexpr WPARAM VK_F3 = 0x72;
+inline constexpr WPARAM VK_F5 = 0x74;
 inline constexpr WPARAM VK_F10 = 0x79;
 inline constexpr WPARAM VK_NUMLOCK = 0x90;
 inline constexpr WPARAM VK_SCROLL = 0x91;

@@ -7,7 +7,8 @@ namespace {
 
 class AutomationObject final : public IDispatch, public IOleInPlaceActiveObject {
  public:
-  AutomationObject() = default;
+  explicit AutomationObject(std::weak_ptr<Accelerators> accelerators)
+      : accelerators_(std::move(accelerators)) {}
   ~AutomationObject() = default;
   AutomationObject(const AutomationObject&) = delete;
   AutomationObject& operator=(const AutomationObject&) = delete;
@@ -33,18 +34,25 @@ class AutomationObject final : public IDispatch, public IOleInPlaceActiveObject 
 
   // WebKit has had the key already: the message hook's dialog processing
   // handed the event to the view through GTK before the program asks for
-  // accelerators. Handling it here as well would type every key twice, so the
-  // answer is "not an accelerator" and nothing is done. (On Windows the
-  // engine's own object does the work: there the page sees the key only
-  // through this call.)
-  HRESULT TranslateAccelerator(MSG*) override { return S_FALSE; }
+  // accelerators, and the page answers later. So a browser key is only
+  // offered here, and acts if the page leaves it (S_OK); any other key is no
+  // accelerator (S_FALSE) and nothing is done, so that none is typed twice.
+  // (On Windows the engine's own object does the work: there the page sees
+  // the key only through this call.)
+  HRESULT TranslateAccelerator(MSG* msg) override {
+    const auto accelerators = accelerators_.lock();
+    return msg != nullptr && accelerators != nullptr && accelerators->Offer(*msg) ? S_OK : S_FALSE;
+  }
 
  private:
+  std::weak_ptr<Accelerators> accelerators_;
   unsigned long references_ = 1;
 };
 
 }  // namespace
 
-IDispatch* NewAutomationObject() { return new AutomationObject(); }
+IDispatch* NewAutomationObject(std::weak_ptr<Accelerators> accelerators) {
+  return new AutomationObject(std::move(accelerators));
+}
 
 }  // namespace browser::webkitgtk

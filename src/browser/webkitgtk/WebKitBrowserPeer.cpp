@@ -9,8 +9,10 @@
 #include "browser/webkitgtk/ErrorPage.h"
 #include "browser/webkitgtk/PageScripts.h"
 #include "browser/webkitgtk/RestartPause.h"
+#include "browser/webkitgtk/ScriptDialogs.h"
 #include "browser/webkitgtk/ShownSchemes.h"
 #include "browser/webkitgtk/WideText.h"
+#include "os/UserFolders.h"
 
 namespace browser::webkitgtk {
 
@@ -19,7 +21,10 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
       form_(parent.Form()),
       view_(CreateWebView()),
       popups_(std::make_unique<PopupWindows>(
-          [this](const char* uri) { return AnnounceNavigation(uri); })) {
+          [this](const char* uri) { return AnnounceNavigation(uri); })),
+      findBar_(view_),
+      accelerators_(std::make_shared<Accelerators>(view_, findBar_, ZoomStore(os::UserDataFolder()),
+                                                   [this] { GoBack(); })) {
   g_object_ref_sink(view_);
   GtkWidget* widget = GTK_WIDGET(view_);
   gtk_widget_set_can_focus(widget, TRUE);
@@ -38,14 +43,21 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
       std::string("script-message-received::") + kWindowClosingHandler;
   g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
                    G_CALLBACK(OnWindowClosingMessage), this);
+  findBar_.IgnoreKeys([this](const GdkEventKey& key) { return accelerators_->PageHadKey(key); });
+  AskScriptDialogsOurselves(view_);
   parent.AddClientWidget(widget);
   gtk_widget_show(widget);
+  // Over the page, in its top right corner.
+  parent.AddClientWidget(findBar_.Widget());
+  gtk_widget_set_halign(findBar_.Widget(), GTK_ALIGN_END);
+  gtk_widget_set_valign(findBar_.Widget(), GTK_ALIGN_START);
   form_.SetCloseHold([this](std::function<void()> resume) { return HoldClose(std::move(resume)); });
 }
 
 WebKitBrowserPeer::~WebKitBrowserPeer() {
   form_.SetCloseHold(nullptr);
   popups_.reset();
+  accelerators_.reset();
   if (restartSource_ != 0) g_source_remove(restartSource_);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -93,7 +105,7 @@ void WebKitBrowserPeer::Focus() { gtk_widget_grab_focus(GTK_WIDGET(view_)); }
 
 bool WebKitBrowserPeer::Busy() { return webkit_web_view_is_loading(view_) != FALSE; }
 
-IDispatch* WebKitBrowserPeer::Application() { return NewAutomationObject(); }
+IDispatch* WebKitBrowserPeer::Application() { return NewAutomationObject(accelerators_); }
 
 IDispatch* WebKitBrowserPeer::Document() { return NewDocumentObject(view_); }
 

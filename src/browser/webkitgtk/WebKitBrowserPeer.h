@@ -9,6 +9,8 @@
 
 #include "browser/BrowserPeer.h"
 #include "browser/CppWebBrowser.h"
+#include "browser/webkitgtk/Accelerators.h"
+#include "browser/webkitgtk/FindBar.h"
 #include "browser/webkitgtk/PopupWindows.h"
 #include "vcl/gtk/GtkWindowPeer.h"
 
@@ -54,6 +56,9 @@ class WebKitBrowserPeer final : public BrowserPeer {
   WebKitWebView* view_;
   // The windows its pages opened; they close with it.
   std::unique_ptr<PopupWindows> popups_;
+  FindBar findBar_;
+  // Shared with the automation objects, which may outlive the control.
+  std::shared_ptr<Accelerators> accelerators_;
   // Set while BeforeNavigate2 runs, so that Stop there cancels that navigation.
   bool announcing_ = false;
   bool stopRequested_ = false;

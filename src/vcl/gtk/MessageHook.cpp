@@ -54,6 +54,10 @@ bool IsMessageOfEventInFlight(const MSG& msg) {
   return current != nullptr && (&msg == &current->message || SameMessage(msg, current->original));
 }
 
+const GdkEvent* EventOfMessage(const MSG& msg) {
+  return IsMessageOfEventInFlight(msg) ? current->event : nullptr;
+}
+
 void DeliverEventInFlight() {
   if (current != nullptr) Deliver(*current);
 }

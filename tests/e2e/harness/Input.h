@@ -23,7 +23,16 @@ enum Modifier : unsigned {
   kSuper = 1U << 3,
 };
 
-enum class Button { kLeft = 1, kMiddle = 2, kRight = 3, kWheelUp = 4, kWheelDown = 5 };
+// kBack and kForward are the side buttons of a mouse that has them.
+enum class Button {
+  kLeft = 1,
+  kMiddle = 2,
+  kRight = 3,
+  kWheelUp = 4,
+  kWheelDown = 5,
+  kBack = 8,
+  kForward = 9
+};
 
 class Input {
  public:

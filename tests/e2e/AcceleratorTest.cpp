@@ -1,0 +1,235 @@
+// The browser's own keys and mouse buttons, judged by what the stand-in's keys
+// page sees: reloads by its showings, the zoom by the width of its view in CSS
+// pixels, the find bar by the match selected and the keys it no longer gets,
+// printing by the print dialog's window; a page that takes a key keeps it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "harness/Http.h"
+#include "harness/LocalAppFixture.h"
+#include "harness/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kPageTimeout = 20s;
+constexpr auto kActTimeout = 30s;
+constexpr const char* kKeysPage = "/demo/keys";
+
+class AcceleratorTest : public LocalAppTest {
+ protected:
+  void TearDown() override {
+    launcher_ = Process();
+    app_ = Process();
+    LocalAppTest::TearDown();
+  }
+
+  // The stand-in on `page`, the launcher showing it with the focus in its
+  // window, and the width of the page's view at the zoom it starts with.
+  void open(const std::string& page, const std::string& click = "") {
+    app_ = StartAppOn(page, click);
+    startLauncher(click.empty());
+  }
+
+  // `untilReady`: until the page takes the browser's keys; a page that leaves
+  // at once (a click on start) never does.
+  void startLauncher(bool untilReady = true) {
+    const int shownBefore = ShownCount(kKeysPage);
+    launcher_ = session().startLauncher({{"LANG", "C.UTF-8"}});
+    window_ = WaitForLauncherWindow();
+    ASSERT_NE(window_, 0U);
+    ASSERT_TRUE(waitUntil([&] { return ShownCount(kKeysPage) > shownBefore; }, kPageTimeout))
+        << "the keys page was not shown: " << Beacons();
+    ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, kPageTimeout));
+    ASSERT_TRUE(waitUntil([&] { return latestWidth().has_value(); }, kActTimeout));
+    if (untilReady) ASSERT_TRUE(waitUntilReady());
+  }
+
+  // The width the page reported last, in CSS pixels.
+  std::optional<int> latestWidth() {
+    static const std::regex kWidth(R"re("shown /demo/keys/width/(\d+)/(\d+)")re");
+    const std::string beacons = Beacons();
+    long long latest = -1;
+    std::optional<int> width;
+    for (auto it = std::sregex_iterator(beacons.begin(), beacons.end(), kWidth);
+         it != std::sregex_iterator(); ++it) {
+      const long long stamp = std::stoll((*it)[1].str());
+      if (stamp > latest) {
+        latest = stamp;
+        width = std::stoi((*it)[2].str());
+      }
+    }
+    return width;
+  }
+
+  // Waits until the page's width is that of `percent` zoom, given its width at
+  // 100 %; rounding allows a pixel either way.
+  bool waitForZoom(int widthAtHundred, int percent) {
+    const double expected = widthAtHundred * 100.0 / percent;
+    return waitUntil(
+        [&] {
+          const auto width = latestWidth();
+          return width && std::abs(*width - expected) <= 1.5;
+        },
+        kActTimeout);
+  }
+
+  // The page has loaded as often as it was shown: the browser's keys act.
+  bool waitUntilReady() {
+    return waitUntil([&] { return ShownCount("/demo/keys/ready") >= ShownCount(kKeysPage); },
+                     kActTimeout);
+  }
+
+  bool waitForBeacon(const std::string& what, int times = 1) {
+    return waitUntil([&] { return ShownCount(std::string(kKeysPage) + "/" + what) >= times; },
+                     kActTimeout);
+  }
+
+  Process app_;
+  Process launcher_;
+  WindowId window_ = 0;
+};
+
+// One key after another, each against what the page sees next.
+TEST_F(AcceleratorTest, ReloadAndZoomKeysActOnThePage) {
+  ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
+  const int atHundred = latestWidth().value_or(0);
+  ASSERT_GT(atHundred, 200);
+
+  struct Step {
+    const char* key;
+    unsigned modifiers;
+    int showings;  // how often the page has been shown after the key
+    int percent;   // the zoom after the key
+  };
+  const Step steps[] = {
+      {"F5", kNoModifier, 2, 100}, {"r", kControl, 3, 100},      {"equal", kControl, 3, 110},
+      {"plus", kControl, 3, 125},  {"minus", kControl, 3, 110},  {"KP_Subtract", kControl, 3, 100},
+      {"minus", kControl, 3, 90},  {"KP_Add", kControl, 3, 100}, {"0", kControl, 3, 100},
+      {"minus", kControl, 3, 90},  {"0", kControl, 3, 100},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.key) + (step.modifiers == kControl ? " with Control" : ""));
+    ASSERT_TRUE(waitUntilReady());
+    input().key(step.key, step.modifiers);
+    EXPECT_TRUE(waitUntil([&] { return ShownCount(kKeysPage) >= step.showings; }, kActTimeout));
+    EXPECT_TRUE(waitForZoom(atHundred, step.percent)) << "width " << latestWidth().value_or(0);
+    // A reload may come late: it is counted once, not twice.
+    EXPECT_EQ(ShownCount(kKeysPage), step.showings);
+  }
+
+  // Control and the wheel: up zooms in, down zooms out.
+  const auto window = x().geometry(window_);
+  ASSERT_TRUE(window.has_value());
+  input().keyDown(Input::keysym("Control_L"));
+  input().scroll(window->centre(), -1);
+  input().keyUp(Input::keysym("Control_L"));
+  EXPECT_TRUE(waitForZoom(atHundred, 110)) << "width " << latestWidth().value_or(0);
+  input().keyDown(Input::keysym("Control_L"));
+  input().scroll(window->centre(), 2);
+  input().keyUp(Input::keysym("Control_L"));
+  EXPECT_TRUE(waitForZoom(atHundred, 90)) << "width " << latestWidth().value_or(0);
+
+  // The letters typed went nowhere but the page, once each.
+  input().type("qz");
+  EXPECT_TRUE(waitForBeacon("key/q"));
+  EXPECT_TRUE(waitForBeacon("key/z"));
+  EXPECT_EQ(ShownCount("/demo/keys/key/q"), 1);
+}
+
+TEST_F(AcceleratorTest, ControlFOpensTheFindBarThatFindsAndEscapeGivesThePageItsKeysBack) {
+  ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
+  input().key("f", kControl);
+  ASSERT_TRUE(waitForBeacon("blur")) << "the bar did not take the focus: " << Beacons();
+  // Typed into the bar, not the page: the match is selected, the page sees no key.
+  input().type("needle", 20ms);
+  EXPECT_TRUE(waitForBeacon("selected/needle")) << Beacons();
+  EXPECT_EQ(ShownCount("/demo/keys/key/n"), 0) << "the page got the bar's text";
+  input().key("Return");
+  input().key("F3", kShift);
+  input().key("Escape");
+  ASSERT_TRUE(waitForBeacon("focus")) << Beacons();
+  input().type("q");
+  EXPECT_TRUE(waitForBeacon("key/q")) << "the page did not get its keys back: " << Beacons();
+  // F3 on the page opens the bar again with the text to find.
+  input().key("F3");
+  ASSERT_TRUE(waitForBeacon("blur", 2)) << "F3 did not open the bar: " << Beacons();
+  input().type("x");
+  input().key("Escape");
+  input().type("w");
+  EXPECT_TRUE(waitForBeacon("key/w"));
+  EXPECT_EQ(ShownCount("/demo/keys/key/x"), 0) << "the bar did not take the text";
+}
+
+TEST_F(AcceleratorTest, APageThatTakesControlFKeepsIt) {
+  ASSERT_NO_FATAL_FAILURE(open(std::string(kKeysPage) + "?keep-find"));
+  input().key("f", kControl);
+  EXPECT_TRUE(waitForBeacon("kept-find")) << Beacons();
+  input().type("q");
+  EXPECT_TRUE(waitForBeacon("key/q")) << "a find bar took the page's keys: " << Beacons();
+}
+
+TEST_F(AcceleratorTest, ControlPOpensThePrintDialog) {
+  ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
+  input().key("p", kControl);
+  const auto dialog = x().waitForWindow("Print", kActTimeout);
+  ASSERT_TRUE(dialog.has_value()) << session().logText(launcher_);
+  ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == dialog; }, kActTimeout));
+  input().key("Escape");
+  EXPECT_TRUE(waitUntil([&] { return x().countWindows("Print") == 0; }, kActTimeout));
+  // Back on the page, which keeps its keys.
+  ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, kActTimeout));
+  input().type("q");
+  EXPECT_TRUE(waitForBeacon("key/q"));
+  EXPECT_TRUE(launcher_.running());
+}
+
+TEST_F(AcceleratorTest, TheZoomLastsAcrossARestartInTheUsersDataFolder) {
+  ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
+  const int atHundred = latestWidth().value_or(0);
+  input().key("equal", kControl);
+  input().key("equal", kControl);
+  ASSERT_TRUE(waitForZoom(atHundred, 125)) << "width " << latestWidth().value_or(0);
+
+  EXPECT_EQ(ReadAll(session().dataHome() / "ostrel" / "zoom"), "125\n");
+
+  launcher_.terminate();
+  ASSERT_NO_FATAL_FAILURE(startLauncher());
+  EXPECT_TRUE(waitForZoom(atHundred, 125)) << "width " << latestWidth().value_or(0);
+}
+
+TEST_F(AcceleratorTest, TheMouseBackButtonLeavesAPictureForThePageBefore) {
+  ASSERT_NO_FATAL_FAILURE(open(kKeysPage, "picture-link"));
+  ASSERT_TRUE(waitForBeacon("picture")) << "the picture did not open: " << Beacons();
+  const auto window = x().geometry(window_);
+  ASSERT_TRUE(window.has_value());
+  input().click(window->centre(), Button::kBack);
+  EXPECT_TRUE(waitUntil([&] { return ShownCount(kKeysPage) >= 2; }, kActTimeout))
+      << "the page before did not come back: " << Beacons();
+  input().click(window->centre(), Button::kForward);
+  EXPECT_TRUE(waitForBeacon("picture", 2)) << "forward did not show the picture again";
+  EXPECT_EQ(ShownCount(kKeysPage), 2);
+}
+
+// The page's question is a dialog of the launcher, titled with its name (a
+// second "Ostrel" window, not one named after the page's address); Enter gives
+// the default answer.
+TEST_F(AcceleratorTest, ThePagesQuestionsAreTitledWithTheLaunchersName) {
+  ASSERT_NO_FATAL_FAILURE(open(kKeysPage, "ask"));
+  const std::string title = Session::launcherTitle();
+  ASSERT_TRUE(waitUntil([&] { return x().countWindows(title) == 2; }, kActTimeout))
+      << "no dialog titled " << title;
+  input().key("Return");
+  EXPECT_TRUE(waitForBeacon("answer/yes")) << Beacons();
+  EXPECT_TRUE(waitUntil([&] { return x().countWindows(title) == 1; }, kActTimeout));
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
