@@ -3,11 +3,13 @@
 // page, which lists them. Drags that name no file of this machine, and drags
 // that the page itself starts, are no drops.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -45,6 +47,13 @@ std::string ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& data) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+std::string LastBytes(const fs::path& path, std::size_t count) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<std::size_t>(in.tellg());
+  in.seekg(static_cast<std::streamoff>(size - std::min(size, count)));
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string RandomBytes(std::size_t size) {
@@ -352,6 +361,97 @@ TEST_F(DropTest, ADragThatThePageStartsIsNoDropWhateverFileItNames) {
       [&] { return !fs::is_empty(DropFolder()) || ImportPageShowings() != showingsBefore; }, 2s))
       << "counted as a drop: " << ::testing::PrintToString(Listing(DropFolder()));
   EXPECT_EQ(Showings(dragPage), 1);
+}
+
+// Large files, copied by the launcher on a thread of its own: the window stays
+// alive (it paints, the hand-over answers a second start and brings it to the
+// front), a bar over the page shows how far the copies are, Escape stops them
+// and leaves no partial file, and the import page opens once, when the copies
+// ended. A drop of a small file shows no bar.
+TEST_F(DropTest, ALongDropKeepsTheWindowAliveShowsItsProgressAndCanBeStopped) {
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  constexpr std::size_t kBlocksPerFile = 800;
+  constexpr std::size_t kFileSize = kBlock * kBlocksPerFile;
+  // Real bytes, not holes, each file its own.
+  const std::string block = RandomBytes(kBlock);
+  std::vector<fs::path> large;
+  for (const char* name : {"large one.bin", "large two.bin", "large three.bin"}) {
+    large.push_back(sources_ / name);
+    std::ofstream out(large.back(), std::ios::binary | std::ios::trunc);
+    out << name;
+    for (std::size_t i = 0; i < kBlocksPerFile; ++i) out.write(block.data(), kBlock);
+    out.close();
+    fs::resize_file(large.back(), kFileSize);
+  }
+  const fs::path small = Source("small.txt", "small\n");
+  // The copies read from the disk, not from memory, where that can be had.
+  ::sync();
+  std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+
+  const Rect page = StartLauncher();
+  ASSERT_FALSE(page.empty());
+  const auto window = x().findWindow(Session::launcherTitle());
+  ASSERT_TRUE(window.has_value());
+  // The bar lies along the foot of the page; its lowest rows are its own
+  // background, dark over any page.
+  const Rect barFoot{page.x, page.y + page.height - 3, page.width / 2, 2};
+  const Rect barArea{page.x, page.y + page.height - 30, page.width, 30};
+  const auto barShown = [&] {
+    return x().captureRect(barFoot).fractionNear(Rgb{45, 45, 45}, 40) > 0.9;
+  };
+
+  // A small drop: copied at once, the import page, no bar.
+  int showings = ImportPageShowings();
+  Rect source = StartDragSource(std::vector<fs::path>{small});
+  ASSERT_FALSE(source.empty());
+  DragAndDrop(source.centre(), OnThePage(page));
+  EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showings + 1; }, kPageTimeout));
+  EXPECT_EQ(ReadFile(DropFolder() / "small.txt"), "small\n");
+  EXPECT_FALSE(barShown()) << "a small drop showed the progress bar";
+  dragSource_ = Process();
+  ASSERT_TRUE(waitUntil([&] { return x().countWindows(kDragSourceTitle) == 0; }, kPageTimeout));
+
+  // The large drop.
+  showings = ImportPageShowings();
+  source = StartDragSource(large);
+  ASSERT_FALSE(source.empty());
+  DragAndDrop(source.centre(), OnThePage(page));
+  ASSERT_TRUE(waitUntil(barShown, kDropTimeout)) << "no progress bar";
+  EXPECT_EQ(ImportPageShowings(), showings) << "the import page opened before the copies ended";
+
+  // The window paints: the bar moves on (or goes once the copies end).
+  const Image before = x().captureRect(barArea);
+  EXPECT_TRUE(waitUntil([&] { return x().captureRect(barArea).fractionDifferent(before, 16) > 0; },
+                        kPageTimeout))
+      << "the window did not paint while copying";
+
+  // A second start is handed over: it ends with 255, and the window comes to the front.
+  const auto dragWindow = x().findWindow(kDragSourceTitle);
+  ASSERT_TRUE(dragWindow.has_value());
+  x().activate(*dragWindow);
+  waitUntil([&] { return x().activeWindow() == dragWindow; }, 5s);
+  Process second = session().startLauncher({{"LANG", "C.UTF-8"}});
+  EXPECT_EQ(second.wait(60s), std::optional<int>(255)) << session().logText(second);
+  EXPECT_TRUE(waitUntil([&] { return x().activeWindow() == window; }, kPageTimeout))
+      << "the running window did not come to the front";
+
+  // Escape stops the copies; the import page opens all the same, once.
+  input().key("Escape");
+  EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showings + 1; }, 60s));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(ImportPageShowings(), showings + 1);
+  // What is in the folder is whole: no partial copy, no temporary.
+  for (const auto& entry : fs::directory_iterator(DropFolder())) {
+    const std::string name = entry.path().filename();
+    SCOPED_TRACE(name);
+    if (name == "small.txt") continue;
+    EXPECT_TRUE(std::find(large.begin(), large.end(), sources_ / name) != large.end());
+    EXPECT_EQ(fs::file_size(entry.path()), kFileSize);
+    EXPECT_TRUE(LastBytes(entry.path(), kBlock) == LastBytes(sources_ / name, kBlock))
+        << "bytes differ";
+  }
+  // The copies are large: gone again at once.
+  for (const fs::path& file : large) fs::remove(DropFolder() / file.filename());
 }
 
 }  // namespace
