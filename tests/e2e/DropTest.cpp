@@ -37,6 +37,8 @@ constexpr auto kWindowTimeout = 60s;
 constexpr auto kPageTimeout = 30s;
 constexpr auto kDropTimeout = 15s;
 constexpr const char* kDragSourceTitle = "Ostrel test drag source";
+// The unit in which the large files of the long drops are written and checked.
+constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 
 fs::path DropFolder() { return fs::path(std::string(ostrel::kDropFolder)); }
 
@@ -225,6 +227,43 @@ class DropTest : public LauncherTest {
     return {page.x + page.width * 3 / 4, page.y + page.height * 2 / 3};
   }
 
+  // Three files of 800 MiB, real bytes (not holes), each its own, with the page
+  // cache dropped where that is allowed, so that copying them takes a while.
+  std::vector<fs::path> LargeSources() {
+    constexpr std::size_t kBlocksPerFile = 800;
+    const std::string block = RandomBytes(kLargeBlock);
+    std::vector<fs::path> large;
+    for (const char* name : {"large one.bin", "large two.bin", "large three.bin"}) {
+      large.push_back(sources_ / name);
+      std::ofstream out(large.back(), std::ios::binary | std::ios::trunc);
+      out << name;
+      for (std::size_t i = 0; i < kBlocksPerFile; ++i) out.write(block.data(), kLargeBlock);
+      out.close();
+      fs::resize_file(large.back(), kLargeBlock * kBlocksPerFile);
+    }
+    ::sync();
+    std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+    return large;
+  }
+
+  // The bar lies along the foot of the page; its lowest rows are its own
+  // background, dark over any page.
+  bool BarShown(const Rect& page) {
+    const Rect barFoot{page.x, page.y + page.height - 3, page.width / 2, 2};
+    return x().captureRect(barFoot).fractionNear(Rgb{45, 45, 45}, 40) > 0.9;
+  }
+
+  static void ExpectWholeCopy(const fs::path& copy, const fs::path& original) {
+    ASSERT_TRUE(fs::exists(original)) << "not a dropped file";
+    EXPECT_EQ(fs::file_size(copy), fs::file_size(original));
+    EXPECT_TRUE(LastBytes(copy, kLargeBlock) == LastBytes(original, kLargeBlock)) << "bytes differ";
+  }
+
+  // The copies are large: gone again at once.
+  static void RemoveLargeCopies(const std::vector<fs::path>& large) {
+    for (const fs::path& file : large) fs::remove(DropFolder() / file.filename());
+  }
+
   fs::path sources_;
   Process app_;
   Process launcher_;
@@ -369,36 +408,15 @@ TEST_F(DropTest, ADragThatThePageStartsIsNoDropWhateverFileItNames) {
 // and leaves no partial file, and the import page opens once, when the copies
 // ended. A drop of a small file shows no bar.
 TEST_F(DropTest, ALongDropKeepsTheWindowAliveShowsItsProgressAndCanBeStopped) {
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
-  constexpr std::size_t kBlocksPerFile = 800;
-  constexpr std::size_t kFileSize = kBlock * kBlocksPerFile;
-  // Real bytes, not holes, each file its own.
-  const std::string block = RandomBytes(kBlock);
-  std::vector<fs::path> large;
-  for (const char* name : {"large one.bin", "large two.bin", "large three.bin"}) {
-    large.push_back(sources_ / name);
-    std::ofstream out(large.back(), std::ios::binary | std::ios::trunc);
-    out << name;
-    for (std::size_t i = 0; i < kBlocksPerFile; ++i) out.write(block.data(), kBlock);
-    out.close();
-    fs::resize_file(large.back(), kFileSize);
-  }
+  const std::vector<fs::path> large = LargeSources();
   const fs::path small = Source("small.txt", "small\n");
-  // The copies read from the disk, not from memory, where that can be had.
-  ::sync();
-  std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
 
   const Rect page = StartLauncher();
   ASSERT_FALSE(page.empty());
   const auto window = x().findWindow(Session::launcherTitle());
   ASSERT_TRUE(window.has_value());
-  // The bar lies along the foot of the page; its lowest rows are its own
-  // background, dark over any page.
-  const Rect barFoot{page.x, page.y + page.height - 3, page.width / 2, 2};
   const Rect barArea{page.x, page.y + page.height - 30, page.width, 30};
-  const auto barShown = [&] {
-    return x().captureRect(barFoot).fractionNear(Rgb{45, 45, 45}, 40) > 0.9;
-  };
+  const auto barShown = [&] { return BarShown(page); };
 
   // A small drop: copied at once, the import page, no bar.
   int showings = ImportPageShowings();
@@ -446,12 +464,50 @@ TEST_F(DropTest, ALongDropKeepsTheWindowAliveShowsItsProgressAndCanBeStopped) {
     SCOPED_TRACE(name);
     if (name == "small.txt") continue;
     EXPECT_TRUE(std::find(large.begin(), large.end(), sources_ / name) != large.end());
-    EXPECT_EQ(fs::file_size(entry.path()), kFileSize);
-    EXPECT_TRUE(LastBytes(entry.path(), kBlock) == LastBytes(sources_ / name, kBlock))
-        << "bytes differ";
+    ExpectWholeCopy(entry.path(), sources_ / name);
   }
-  // The copies are large: gone again at once.
-  for (const fs::path& file : large) fs::remove(DropFolder() / file.filename());
+  RemoveLargeCopies(large);
+}
+
+TEST_F(DropTest, ClosingTheWindowDuringALongDropAsksWhetherToStopTheCopies) {
+  const std::vector<fs::path> large = LargeSources();
+  const Rect page = StartLauncher();
+  ASSERT_FALSE(page.empty());
+  const auto window = x().findWindow(Session::launcherTitle());
+  ASSERT_TRUE(window.has_value());
+  const Rect source = StartDragSource(large);
+  ASSERT_FALSE(source.empty());
+  DragAndDrop(source.centre(), OnThePage(page));
+  ASSERT_TRUE(waitUntil([&] { return BarShown(page); }, kDropTimeout)) << "no progress bar";
+  const auto dialogUp = [&] {
+    const auto active = x().activeWindow();
+    return active.has_value() && active != window && x().pid(*active) == launcher_.pid();
+  };
+  // As a person closes it: the window is in front, and the question comes over it.
+  const auto closeWindow = [&] {
+    x().activate(*window);
+    waitUntil([&] { return x().activeWindow() == window; }, kPageTimeout);
+    x().close(*window);
+  };
+
+  // "Keep copying" (Escape in the question): the window stays.
+  closeWindow();
+  ASSERT_TRUE(waitUntil(dialogUp, kPageTimeout)) << "no question";
+  input().key("Escape");
+  EXPECT_TRUE(waitUntil([&] { return !dialogUp(); }, kPageTimeout));
+  EXPECT_EQ(launcher_.wait(1s), std::nullopt) << "the launcher ended";
+  EXPECT_TRUE(x().findWindow(Session::launcherTitle()).has_value());
+
+  // "Stop copying": the launcher ends as after any close, with nothing partial.
+  closeWindow();
+  ASSERT_TRUE(waitUntil(dialogUp, kPageTimeout)) << "no question";
+  input().key("s", kAlt);
+  EXPECT_EQ(launcher_.wait(60s), std::optional<int>(0)) << session().logText(launcher_);
+  for (const auto& entry : fs::directory_iterator(DropFolder())) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ExpectWholeCopy(entry.path(), sources_ / entry.path().filename());
+  }
+  RemoveLargeCopies(large);
 }
 
 }  // namespace

@@ -107,6 +107,12 @@ void CopyProgressBar::Hide() {
   if (bar_ != nullptr) gtk_widget_hide(bar_);
 }
 
+bool CopyProgressBar::InHost(GdkWindow* window) const {
+  if (host_ == nullptr || window == nullptr) return false;
+  GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(host_));
+  return top != nullptr && gdk_window_get_toplevel(window) == top;
+}
+
 bool CopyProgressBar::Visible() const { return bar_ != nullptr && gtk_widget_get_visible(bar_); }
 
 void CopyProgressBar::OnButton(GtkButton*, gpointer data) {

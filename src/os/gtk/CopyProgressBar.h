@@ -25,6 +25,8 @@ class CopyProgressBar {
   void Hide();
   [[nodiscard]] bool Visible() const;
   [[nodiscard]] bool Reporting() const { return reporting_; }
+  // Whether `window` is the host's or inside it (a dialog over it is not).
+  [[nodiscard]] bool InHost(GdkWindow* window) const;
 
  private:
   bool Build();

@@ -209,7 +209,7 @@ void SetCopyProgressWindow(GtkWidget* widget) { Copies().Bar().SetHost(widget); 
 
 bool TakeCopyKey(const GdkEvent& event) {
   if (event.type != GDK_KEY_PRESS || event.key.keyval != GDK_KEY_Escape) return false;
-  if (!Copies().Bar().Visible()) return false;
+  if (!Copies().Bar().Visible() || !Copies().Bar().InHost(event.key.window)) return false;
   if (Copies().Bar().Reporting()) {
     Copies().Bar().Hide();
   } else {
@@ -227,7 +227,8 @@ bool MayCloseDuringCopies(GtkWindow* parent) {
       GTK_MESSAGE_DIALOG(dialog), "%s",
       "Files copied so far stay in the import folder; the file being copied is left out.");
   enum { kKeep = 1, kStop = 2 };
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "Keep copying", kKeep, "Stop copying", kStop, nullptr);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Keep copying", kKeep, "_Stop copying", kStop,
+                         nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kKeep);
   const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
