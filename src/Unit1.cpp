@@ -6,8 +6,8 @@
 #include "OstrelConstants.h"
 #include "browser/AddressForm.h"
 #include "browser/BStr.h"
+#include "os/CopyQueue.h"
 #include "os/Drop.h"
-#include "os/FileCopy.h"
 #include "os/FileName.h"
 #include "os/Ole.h"
 #include "os/Shell.h"
@@ -188,6 +188,7 @@ void TForm1::FormResize(TObject*) {
 
 void TForm1::WMDropFiles(TWMDropFiles& Message) {
   const UINT count = os::DragQueryFileA(Message.Drop, 0xFFFFFFFF, nullptr, 0);
+  std::vector<os::CopyItem> copies;
   for (UINT i = 0; i < count; ++i) {
     // Each path is read at its full length, so that no item is cut short.
     const UINT length = os::DragQueryFileA(Message.Drop, i, nullptr, 0);
@@ -195,8 +196,11 @@ void TForm1::WMDropFiles(TWMDropFiles& Message) {
     os::DragQueryFileA(Message.Drop, i, path.data(), length + 1);
     const std::string destination =
         std::string(ostrel::kDropFolder) + std::string(os::ExtractFileName(path.data()));
-    os::CopyFileA(path.data(), destination.c_str(), TRUE);
+    copies.push_back({path.data(), destination});
   }
   os::DragFinish(Message.Drop);
-  CppWebBrowser1->Navigate(Widen(ostrel::kImportAddress));
+  // The copies may take long: they run behind the window, and the import page
+  // opens once every one of them has ended.
+  os::QueueCopies(std::move(copies),
+                  [this] { CppWebBrowser1->Navigate(Widen(ostrel::kImportAddress)); });
 }

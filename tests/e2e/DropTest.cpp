@@ -3,11 +3,13 @@
 // page, which lists them. Drags that name no file of this machine, and drags
 // that the page itself starts, are no drops.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -35,6 +37,8 @@ constexpr auto kWindowTimeout = 60s;
 constexpr auto kPageTimeout = 30s;
 constexpr auto kDropTimeout = 15s;
 constexpr const char* kDragSourceTitle = "Ostrel test drag source";
+// The unit in which the large files of the long drops are written and checked.
+constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 
 fs::path DropFolder() { return fs::path(std::string(ostrel::kDropFolder)); }
 
@@ -45,6 +49,13 @@ std::string ReadFile(const fs::path& path) {
 
 void WriteFile(const fs::path& path, const std::string& data) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+std::string LastBytes(const fs::path& path, std::size_t count) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<std::size_t>(in.tellg());
+  in.seekg(static_cast<std::streamoff>(size - std::min(size, count)));
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string RandomBytes(std::size_t size) {
@@ -216,6 +227,43 @@ class DropTest : public LauncherTest {
     return {page.x + page.width * 3 / 4, page.y + page.height * 2 / 3};
   }
 
+  // Three files of 800 MiB, real bytes (not holes), each its own, with the page
+  // cache dropped where that is allowed, so that copying them takes a while.
+  std::vector<fs::path> LargeSources() {
+    constexpr std::size_t kBlocksPerFile = 800;
+    const std::string block = RandomBytes(kLargeBlock);
+    std::vector<fs::path> large;
+    for (const char* name : {"large one.bin", "large two.bin", "large three.bin"}) {
+      large.push_back(sources_ / name);
+      std::ofstream out(large.back(), std::ios::binary | std::ios::trunc);
+      out << name;
+      for (std::size_t i = 0; i < kBlocksPerFile; ++i) out.write(block.data(), kLargeBlock);
+      out.close();
+      fs::resize_file(large.back(), kLargeBlock * kBlocksPerFile);
+    }
+    ::sync();
+    std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+    return large;
+  }
+
+  // The bar lies along the foot of the page; its lowest rows are its own
+  // background, dark over any page.
+  bool BarShown(const Rect& page) {
+    const Rect barFoot{page.x, page.y + page.height - 3, page.width / 2, 2};
+    return x().captureRect(barFoot).fractionNear(Rgb{45, 45, 45}, 40) > 0.9;
+  }
+
+  static void ExpectWholeCopy(const fs::path& copy, const fs::path& original) {
+    ASSERT_TRUE(fs::exists(original)) << "not a dropped file";
+    EXPECT_EQ(fs::file_size(copy), fs::file_size(original));
+    EXPECT_TRUE(LastBytes(copy, kLargeBlock) == LastBytes(original, kLargeBlock)) << "bytes differ";
+  }
+
+  // The copies are large: gone again at once.
+  static void RemoveLargeCopies(const std::vector<fs::path>& large) {
+    for (const fs::path& file : large) fs::remove(DropFolder() / file.filename());
+  }
+
   fs::path sources_;
   Process app_;
   Process launcher_;
@@ -352,6 +400,114 @@ TEST_F(DropTest, ADragThatThePageStartsIsNoDropWhateverFileItNames) {
       [&] { return !fs::is_empty(DropFolder()) || ImportPageShowings() != showingsBefore; }, 2s))
       << "counted as a drop: " << ::testing::PrintToString(Listing(DropFolder()));
   EXPECT_EQ(Showings(dragPage), 1);
+}
+
+// Large files, copied by the launcher on a thread of its own: the window stays
+// alive (it paints, the hand-over answers a second start and brings it to the
+// front), a bar over the page shows how far the copies are, Escape stops them
+// and leaves no partial file, and the import page opens once, when the copies
+// ended. A drop of a small file shows no bar.
+TEST_F(DropTest, ALongDropKeepsTheWindowAliveShowsItsProgressAndCanBeStopped) {
+  const std::vector<fs::path> large = LargeSources();
+  const fs::path small = Source("small.txt", "small\n");
+
+  const Rect page = StartLauncher();
+  ASSERT_FALSE(page.empty());
+  const auto window = x().findWindow(Session::launcherTitle());
+  ASSERT_TRUE(window.has_value());
+  const Rect barArea{page.x, page.y + page.height - 30, page.width, 30};
+  const auto barShown = [&] { return BarShown(page); };
+
+  // A small drop: copied at once, the import page, no bar.
+  int showings = ImportPageShowings();
+  Rect source = StartDragSource(std::vector<fs::path>{small});
+  ASSERT_FALSE(source.empty());
+  DragAndDrop(source.centre(), OnThePage(page));
+  EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showings + 1; }, kPageTimeout));
+  EXPECT_EQ(ReadFile(DropFolder() / "small.txt"), "small\n");
+  EXPECT_FALSE(barShown()) << "a small drop showed the progress bar";
+  dragSource_ = Process();
+  ASSERT_TRUE(waitUntil([&] { return x().countWindows(kDragSourceTitle) == 0; }, kPageTimeout));
+
+  // The large drop.
+  showings = ImportPageShowings();
+  source = StartDragSource(large);
+  ASSERT_FALSE(source.empty());
+  DragAndDrop(source.centre(), OnThePage(page));
+  ASSERT_TRUE(waitUntil(barShown, kDropTimeout)) << "no progress bar";
+  EXPECT_EQ(ImportPageShowings(), showings) << "the import page opened before the copies ended";
+
+  // The window paints: the bar moves on (or goes once the copies end).
+  const Image before = x().captureRect(barArea);
+  EXPECT_TRUE(waitUntil([&] { return x().captureRect(barArea).fractionDifferent(before, 16) > 0; },
+                        kPageTimeout))
+      << "the window did not paint while copying";
+
+  // A second start is handed over: it ends with 255, and the window comes to the front.
+  const auto dragWindow = x().findWindow(kDragSourceTitle);
+  ASSERT_TRUE(dragWindow.has_value());
+  x().activate(*dragWindow);
+  waitUntil([&] { return x().activeWindow() == dragWindow; }, 5s);
+  Process second = session().startLauncher({{"LANG", "C.UTF-8"}});
+  EXPECT_EQ(second.wait(60s), std::optional<int>(255)) << session().logText(second);
+  EXPECT_TRUE(waitUntil([&] { return x().activeWindow() == window; }, kPageTimeout))
+      << "the running window did not come to the front";
+
+  // Escape stops the copies; the import page opens all the same, once.
+  input().key("Escape");
+  EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showings + 1; }, 60s));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(ImportPageShowings(), showings + 1);
+  // What is in the folder is whole: no partial copy, no temporary.
+  for (const auto& entry : fs::directory_iterator(DropFolder())) {
+    const std::string name = entry.path().filename();
+    SCOPED_TRACE(name);
+    if (name == "small.txt") continue;
+    EXPECT_TRUE(std::find(large.begin(), large.end(), sources_ / name) != large.end());
+    ExpectWholeCopy(entry.path(), sources_ / name);
+  }
+  RemoveLargeCopies(large);
+}
+
+TEST_F(DropTest, ClosingTheWindowDuringALongDropAsksWhetherToStopTheCopies) {
+  const std::vector<fs::path> large = LargeSources();
+  const Rect page = StartLauncher();
+  ASSERT_FALSE(page.empty());
+  const auto window = x().findWindow(Session::launcherTitle());
+  ASSERT_TRUE(window.has_value());
+  const Rect source = StartDragSource(large);
+  ASSERT_FALSE(source.empty());
+  DragAndDrop(source.centre(), OnThePage(page));
+  ASSERT_TRUE(waitUntil([&] { return BarShown(page); }, kDropTimeout)) << "no progress bar";
+  const auto dialogUp = [&] {
+    const auto active = x().activeWindow();
+    return active.has_value() && active != window && x().pid(*active) == launcher_.pid();
+  };
+  // As a person closes it: the window is in front, and the question comes over it.
+  const auto closeWindow = [&] {
+    x().activate(*window);
+    waitUntil([&] { return x().activeWindow() == window; }, kPageTimeout);
+    x().close(*window);
+  };
+
+  // "Keep copying" (Escape in the question): the window stays.
+  closeWindow();
+  ASSERT_TRUE(waitUntil(dialogUp, kPageTimeout)) << "no question";
+  input().key("Escape");
+  EXPECT_TRUE(waitUntil([&] { return !dialogUp(); }, kPageTimeout));
+  EXPECT_EQ(launcher_.wait(1s), std::nullopt) << "the launcher ended";
+  EXPECT_TRUE(x().findWindow(Session::launcherTitle()).has_value());
+
+  // "Stop copying": the launcher ends as after any close, with nothing partial.
+  closeWindow();
+  ASSERT_TRUE(waitUntil(dialogUp, kPageTimeout)) << "no question";
+  input().key("s", kAlt);
+  EXPECT_EQ(launcher_.wait(60s), std::optional<int>(0)) << session().logText(launcher_);
+  for (const auto& entry : fs::directory_iterator(DropFolder())) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ExpectWholeCopy(entry.path(), sources_ / entry.path().filename());
+  }
+  RemoveLargeCopies(large);
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists) {
   return fake::State().copyResult ? fake::State().copyResult(call) : TRUE;
 }
 
+BOOL CopyFileWithProgressA(const char* existing, const char* newFile, BOOL failIfExists,
+                           const CopyProgressRoutine&) {
+  return CopyFileA(existing, newFile, failIfExists);
+}
+
 int GetLastCopyError() { return 0; }
 
 }  // namespace os

@@ -32,6 +32,7 @@ Record& State() {
 }
 
 void Reset() {
+  ShutDownCopies();  // its thread writes the record
   State() = Record{};
   lastError = ERROR_SUCCESS;
   for (HDROP drop : Drops()) delete DropListOf(drop);

@@ -62,6 +62,13 @@ struct Record {
 Record& State();
 void Reset();
 
+// Copies queued with QueueCopies run on a thread of their own, as on Linux,
+// through CopyFileWithProgressA; what they hand back to the loop waits until a
+// test runs it. FinishCopies waits for every queued copy and runs what came
+// back, `done` included; ShutDownCopies stops them and drops it.
+void FinishCopies();
+void ShutDownCopies();
+
 // A drop of these paths, as the desktop would hand it over.
 HDROP MakeDrop(std::vector<std::string> paths);
 // Drops made and not yet released.

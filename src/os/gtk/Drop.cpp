@@ -16,6 +16,7 @@
 
 #include "os/DropList.h"
 #include "os/LocalMessages.h"
+#include "os/gtk/CopyQueueGtk.h"
 #include "os/gtk/DroppedUris.h"
 
 namespace os {
@@ -103,6 +104,7 @@ void DragAcceptFiles(HWND window, BOOL accept) {
   // decided above.
   gtk_drag_dest_set(widget, static_cast<GtkDestDefaults>(0), nullptr, 0, GDK_ACTION_COPY);
   gtk_drag_dest_add_uri_targets(widget);
+  gtk::SetCopyProgressWindow(widget);
   g_signal_connect(widget, "drag-motion", G_CALLBACK(OnDragMotion), nullptr);
   g_signal_connect(widget, "drag-leave", G_CALLBACK(OnDragLeave), nullptr);
   g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDragDrop), nullptr);

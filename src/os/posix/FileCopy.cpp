@@ -55,6 +55,16 @@ constexpr std::size_t kBufferSize = std::size_t{128} * 1024;
 // copy_file_range takes at most this per call anyway (the kernel caps a transfer
 // just below 2 GiB); larger requests only mean a short count.
 constexpr std::size_t kMaxCopyChunk = std::size_t{1} << 30;
+// With someone watching, a chunk is what one call copies in well under a second
+// even from a slow disk, so that progress moves and a stop takes effect soon.
+constexpr std::size_t kWatchedCopyChunk = std::size_t{64} << 20;
+
+// Asked between chunks; null when nobody watches.
+using Progress = const CopyProgressRoutine*;
+
+bool GoOn(Progress progress, std::uint64_t copied) {
+  return progress == nullptr || (*progress)(copied);
+}
 
 class Fd {
  public:
@@ -198,8 +208,9 @@ bool WriteAll(int out, const char* data, std::size_t size, int& error) {
   return true;
 }
 
-// Copies from both files' current offsets until the end of the source.
-int CopyByReadWrite(int in, int out) {
+// Copies from both files' current offsets until the end of the source; `copied`
+// is what went before.
+int CopyByReadWrite(int in, int out, Progress progress, std::uint64_t copied) {
   static thread_local std::unique_ptr<char[]> buffer;
   if (!buffer) buffer = std::make_unique<char[]>(kBufferSize);
   ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -212,6 +223,8 @@ int CopyByReadWrite(int in, int out) {
     if (got == 0) return 0;
     int error = 0;
     if (!WriteAll(out, buffer.get(), static_cast<std::size_t>(got), error)) return error;
+    copied += static_cast<std::uint64_t>(got);
+    if (!GoOn(progress, copied)) return ECANCELED;
   }
 }
 
@@ -235,10 +248,10 @@ bool IsUnsupported(int error) {
 // Fills `out` (new and empty) with the bytes of `in`, fastest way first: a clone
 // shares the source's blocks (btrfs, XFS), copy_file_range stays in the kernel or
 // on the server, and read/write works everywhere.
-int CopyData(int in, int out, const struct stat& info) {
+int CopyData(int in, int out, const struct stat& info, Progress progress) {
   // A size of 0 is either an empty file or a /proc-style file whose size is not
   // known in advance; only reading tells which.
-  if (info.st_size <= 0) return CopyByReadWrite(in, out);
+  if (info.st_size <= 0) return CopyByReadWrite(in, out, progress, 0);
 
   int error = 0;
   do {
@@ -250,13 +263,15 @@ int CopyData(int in, int out, const struct stat& info) {
   if (!IsUnsupported(error) && ::ftruncate(out, 0) != 0) return errno;
 
   const auto size = static_cast<std::uint64_t>(info.st_size);
+  const std::size_t maxChunk = progress == nullptr ? kMaxCopyChunk : kWatchedCopyChunk;
   std::uint64_t done = 0;
   while (done < size) {
     const std::size_t chunk =
-        size - done < kMaxCopyChunk ? static_cast<std::size_t>(size - done) : kMaxCopyChunk;
+        size - done < maxChunk ? static_cast<std::size_t>(size - done) : maxChunk;
     const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
     if (copied > 0) {
       done += static_cast<std::uint64_t>(copied);
+      if (!GoOn(progress, done)) return ECANCELED;
       continue;
     }
     if (copied == 0) break;  // the source shrank, or a file system that lies: read on
@@ -265,12 +280,12 @@ int CopyData(int in, int out, const struct stat& info) {
     break;  // the file offsets stand after the last copied byte, so reading goes on there
   }
   if (done == size) return 0;
-  return CopyByReadWrite(in, out);
+  return CopyByReadWrite(in, out, progress, done);
 }
 
 // Data, times: everything that has to be in place before the copy gets its name.
-int FillTemp(int in, int out, const struct stat& info) {
-  if (const int error = CopyData(in, out, info); error != 0) return error;
+int FillTemp(int in, int out, const struct stat& info, Progress progress) {
+  if (const int error = CopyData(in, out, info, progress); error != 0) return error;
   // Last, since every write moves the modification time.
   const std::array<timespec, 2> times{info.st_atim, info.st_mtim};
   if (::futimens(out, times.data()) != 0) return errno;
@@ -290,8 +305,9 @@ int PublishNoReplace(int dirFd, const char* temp, const char* name, bool& linked
   return 0;
 }
 
-int CopyViaTmpfile(int in, const struct stat& info, int dirFd, const char* name, Fd& out) {
-  if (const int error = FillTemp(in, out.get(), info); error != 0) return error;
+int CopyViaTmpfile(int in, const struct stat& info, int dirFd, const char* name, Fd& out,
+                   Progress progress) {
+  if (const int error = FillTemp(in, out.get(), info, progress); error != 0) return error;
   struct stat made {};
   if (::fstat(out.get(), &made) != 0) return errno;
 
@@ -316,13 +332,13 @@ int CopyViaTmpfile(int in, const struct stat& info, int dirFd, const char* name,
 }
 
 int CopyViaNamedTemp(int in, const struct stat& info, int dirFd, const char* name,
-                     bool failIfExists) {
+                     bool failIfExists, Progress progress) {
   Fd out;
   TempName temp;
   if (const int error = CreateNamedTemp(dirFd, info.st_mode & 0777, out, temp); error != 0) {
     return error;
   }
-  if (const int error = FillTemp(in, out.get(), info); error != 0) return error;
+  if (const int error = FillTemp(in, out.get(), info, progress); error != 0) return error;
   if (const int error = out.Close(); error != 0) return error;
 
   if (failIfExists) {
@@ -343,7 +359,7 @@ int CopyViaNamedTemp(int in, const struct stat& info, int dirFd, const char* nam
   return 0;
 }
 
-int CopyFileImpl(const char* existing, const char* newFile, bool failIfExists) {
+int CopyFileImpl(const char* existing, const char* newFile, bool failIfExists, Progress progress) {
   if (existing == nullptr || newFile == nullptr) return EINVAL;
 
   Fd source;
@@ -383,18 +399,24 @@ int CopyFileImpl(const char* existing, const char* newFile, bool failIfExists) {
         OpenRetrying(dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, info.st_mode & 0777);
     if (tmp >= 0) {
       Fd out(tmp);
-      return CopyViaTmpfile(source.get(), info, dir.get(), name, out);
+      return CopyViaTmpfile(source.get(), info, dir.get(), name, out, progress);
     }
     // EISDIR comes from kernels that predate O_TMPFILE and read it as O_DIRECTORY.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
   }
-  return CopyViaNamedTemp(source.get(), info, dir.get(), name, failIfExists);
+  return CopyViaNamedTemp(source.get(), info, dir.get(), name, failIfExists, progress);
 }
 
 }  // namespace
 
 BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists) {
-  t_lastError = CopyFileImpl(existing, newFile, failIfExists != FALSE);
+  t_lastError = CopyFileImpl(existing, newFile, failIfExists != FALSE, nullptr);
+  return t_lastError == 0 ? TRUE : FALSE;
+}
+
+BOOL CopyFileWithProgressA(const char* existing, const char* newFile, BOOL failIfExists,
+                           const CopyProgressRoutine& progress) {
+  t_lastError = CopyFileImpl(existing, newFile, failIfExists != FALSE, &progress);
   return t_lastError == 0 ? TRUE : FALSE;
 }
 

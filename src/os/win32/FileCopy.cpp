@@ -105,9 +105,13 @@ void RemoveTemp(const std::wstring& temp) {
   ::DeleteFileW(temp.c_str());
 }
 
+// Asked between chunks of the file's own bytes; null when nobody watches.
+using Progress = const CopyProgressRoutine*;
+
 // Every byte from `from` to `to`, from where each stands.
-DWORD CopyBytes(HANDLE from, HANDLE to) {
+DWORD CopyBytes(HANDLE from, HANDLE to, Progress progress = nullptr) {
   std::vector<char> buffer(kCopyChunk);
+  std::uint64_t copied = 0;
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(from, buffer.data(), kCopyChunk, &got, nullptr)) return ::GetLastError();
@@ -119,6 +123,8 @@ DWORD CopyBytes(HANDLE from, HANDLE to) {
       if (put == 0) return ERROR_WRITE_FAULT;
       done += put;
     }
+    copied += got;
+    if (progress != nullptr && !(*progress)(copied)) return ERROR_REQUEST_ABORTED;
   }
 }
 
@@ -162,7 +168,7 @@ DWORD SetLastWriteTime(const std::wstring& path, const FILETIME& lastWrite) {
 // The bytes, streams and modification time of the open `source` into a new
 // hidden temporary in `folder`; its name in `temp`. Leaves nothing on failure.
 DWORD WriteTemporary(HANDLE source, const std::wstring& sourcePath, const std::wstring& folder,
-                     const FILETIME& lastWrite, std::wstring& temp) {
+                     const FILETIME& lastWrite, std::wstring& temp, Progress progress) {
   Handle written;
   for (int attempt = 0; !written; ++attempt) {
     if (attempt == kTempNameAttempts) return ERROR_FILE_EXISTS;
@@ -173,7 +179,7 @@ DWORD WriteTemporary(HANDLE source, const std::wstring& sourcePath, const std::w
     // Someone else's file of that name: leave it, take another name.
     if (!written && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
   }
-  DWORD error = CopyBytes(source, written.get());
+  DWORD error = CopyBytes(source, written.get(), progress);
   // Closing flushes what is still buffered, and may be what fails.
   if (!::CloseHandle(written.release()) && error == ERROR_SUCCESS) error = ::GetLastError();
   if (error == ERROR_SUCCESS) error = CopyNamedStreams(sourcePath, temp);
@@ -183,7 +189,8 @@ DWORD WriteTemporary(HANDLE source, const std::wstring& sourcePath, const std::w
   return error;
 }
 
-DWORD CopyFileImpl(const char* existing, const char* newFile, bool failIfExists) {
+DWORD CopyFileImpl(const char* existing, const char* newFile, bool failIfExists,
+                   Progress progress) {
   if (existing == nullptr || newFile == nullptr) return ERROR_INVALID_PARAMETER;
   std::wstring source;
   std::wstring target;
@@ -213,7 +220,8 @@ DWORD CopyFileImpl(const char* existing, const char* newFile, bool failIfExists)
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_ACCESS_DENIED;
 
   std::wstring temp;
-  if (const DWORD error = WriteTemporary(input.get(), source, folder, info.ftLastWriteTime, temp);
+  if (const DWORD error =
+          WriteTemporary(input.get(), source, folder, info.ftLastWriteTime, temp, progress);
       error != ERROR_SUCCESS)
     return error;
   if (TemporaryHook()) TemporaryHook()(temp);
@@ -240,7 +248,13 @@ DWORD CopyFileImpl(const char* existing, const char* newFile, bool failIfExists)
 }  // namespace
 
 BOOL CopyFileA(const char* existing, const char* newFile, BOOL failIfExists) {
-  t_lastError = CopyFileImpl(existing, newFile, failIfExists != FALSE);
+  t_lastError = CopyFileImpl(existing, newFile, failIfExists != FALSE, nullptr);
+  return t_lastError == ERROR_SUCCESS ? TRUE : FALSE;
+}
+
+BOOL CopyFileWithProgressA(const char* existing, const char* newFile, BOOL failIfExists,
+                           const CopyProgressRoutine& progress) {
+  t_lastError = CopyFileImpl(existing, newFile, failIfExists != FALSE, &progress);
   return t_lastError == ERROR_SUCCESS ? TRUE : FALSE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include "os/gtk/CopyQueueGtk.h"
 #include "vcl/gtk/Pixbuf.h"
 
 namespace vcl::gtk {
@@ -238,6 +239,8 @@ gboolean GtkWindowPeer::OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean GtkWindowPeer::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   // The window manager's close goes the way of WM_CLOSE; the form decides.
   auto* self = static_cast<GtkWindowPeer*>(data);
+  // Copies still running are stopped, whole, before the window may go; or it stays.
+  if (!os::gtk::MayCloseDuringCopies(self->Window())) return TRUE;
   vcl::RaiseEvent([self] { self->form_.Perform(WM_CLOSE, 0, 0); });
   return TRUE;
 }

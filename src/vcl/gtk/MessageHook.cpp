@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "os/gtk/CopyQueueGtk.h"
 #include "vcl/Forms.h"
 #include "vcl/gtk/EventMessage.h"
 #include "vcl/gtk/GtkWindowPeer.h"
@@ -33,6 +34,8 @@ void Deliver(EventInFlight& frame) {
 }
 
 void OnEvent(GdkEvent* event, gpointer) {
+  // Escape stops copies in progress before any page or control sees it.
+  if (os::gtk::TakeCopyKey(*event)) return;
   const MSG message = MessageFromEvent(*event);
   EventInFlight frame{event, message, message, false, current};
   // The hooks may destroy the target window; the message's handle stays valid

@@ -148,10 +148,14 @@ TEST_F(DropTest, CopiesEachItemWithoutReplacingThenReleasesTheDropAndShowsTheImp
     };
 
     Drop(os::fake::MakeDrop(c.items));
+    // The drop is released at once; the import page waits for the copies.
+    EXPECT_EQ(os::fake::State().dropsFinished, 1);
+    EXPECT_EQ(os::fake::OpenDrops(), 0);
+    EXPECT_TRUE(NavigationsSinceCreation().empty());
+    os::fake::FinishCopies();
 
     EXPECT_EQ(CopiesMade(), c.expected);
     EXPECT_EQ(os::fake::State().dropsFinished, 1);
-    EXPECT_EQ(os::fake::OpenDrops(), 0);
     EXPECT_EQ(NavigationsSinceCreation(), std::vector<std::u16string>{kImportAddress});
     EXPECT_TRUE(ErrorBoxes().empty());
   }
@@ -159,6 +163,7 @@ TEST_F(DropTest, CopiesEachItemWithoutReplacingThenReleasesTheDropAndShowsTheImp
 
 TEST_F(DropTest, AMessageWithoutADropHandleCopiesNothingAndStillShowsTheImportPage) {
   Form1->Perform(WM_DROPFILES, 0, 0);
+  os::fake::FinishCopies();
   EXPECT_TRUE(os::fake::State().copyCalls.empty());
   EXPECT_EQ(NavigationsSinceCreation(), std::vector<std::u16string>{kImportAddress});
   EXPECT_TRUE(ErrorBoxes().empty());

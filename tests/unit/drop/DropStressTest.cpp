@@ -112,7 +112,12 @@ class DropStressTest : public CoreTest {
     const HDROP drop = os::fake::MakeDrop(items);
     ASSERT_EQ(os::PostMessageA(Form1->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0),
               TRUE);
-    auto delivered = std::async(std::launch::async, [] { return vcl::fake::DeliverPosted(); });
+    // The loop's side, drop and completion alike, on one thread.
+    auto delivered = std::async(std::launch::async, [] {
+      const int count = vcl::fake::DeliverPosted();
+      os::fake::FinishCopies();
+      return count;
+    });
     if (delivered.wait_for(120s) == std::future_status::timeout) {
       ADD_FAILURE() << "the drop did not return";
       if (!fifo.empty()) {

@@ -140,6 +140,46 @@ TEST_F(FileCopyTest, CopiesBytesAndTimesExactly) {
   EXPECT_EQ(Listing(dst_).size(), 5U) << "a temporary was left behind";
 }
 
+TEST_F(FileCopyTest, ReportsProgressAndAStoppedCopyLeavesNothing) {
+  const std::string data = RandomBytes(kKiB * kKiB * 3 + 5, 21);
+  WriteFile(src_ / "big", data);
+  const fs::path to = dst_ / "copy";
+  // Copied in the kernel, and (no size known in advance) by read and write.
+  for (const fs::path& from : {src_ / "big", fs::path("/proc/self/maps")}) {
+    for (const BOOL failIfExists : kBothModes) {
+      SCOPED_TRACE(from.string() + (failIfExists ? " failIfExists" : " replace"));
+      std::vector<std::uint64_t> reports;
+      ASSERT_TRUE(os::CopyFileWithProgressA(from.c_str(), to.c_str(), failIfExists,
+                                            [&](std::uint64_t copied) {
+                                              reports.push_back(copied);
+                                              return true;
+                                            }));
+      EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+      if (from == src_ / "big") {
+        EXPECT_TRUE(ReadFile(to) == data) << "bytes differ";
+        if (!reports.empty()) EXPECT_EQ(reports.back(), data.size());
+      }
+      fs::remove(to);
+
+      int asked = 0;
+      const BOOL ok =
+          os::CopyFileWithProgressA(from.c_str(), to.c_str(), failIfExists, [&](std::uint64_t) {
+            ++asked;
+            return false;
+          });
+      if (asked == 0) {  // a clone shares the blocks at once: nothing to stop
+        EXPECT_TRUE(ok);
+        fs::remove(to);
+        continue;
+      }
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(os::GetLastCopyError(), ECANCELED);
+      EXPECT_EQ(asked, 1);
+      EXPECT_TRUE(Listing(dst_).empty()) << "a stopped copy left something";
+    }
+  }
+}
+
 TEST_F(FileCopyTest, CopiesAFileThatReportsNoSize) {
   // Files under /proc claim a size of 0 and still have contents.
   const std::string expected = ReadFile("/proc/version");

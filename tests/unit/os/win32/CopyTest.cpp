@@ -88,6 +88,32 @@ TEST_F(CopyTest, CopiesEveryByteAndTheModificationTime) {
   }
 }
 
+TEST_F(CopyTest, ReportsProgressAndAStoppedCopyLeavesNothing) {
+  const std::string data = RandomBytes(3 * 1024 * 1024 + 17, 2);
+  WriteBytes(sources_.path() / "data.bin", data);
+  const std::string source = sources_.ansi() + "data.bin";
+  const fs::path target = drop_.path() / "data.bin";
+
+  std::vector<std::uint64_t> reports;
+  ASSERT_TRUE(os::CopyFileWithProgressA(source.c_str(), target.string().c_str(), TRUE,
+                                        [&](std::uint64_t copied) {
+                                          reports.push_back(copied);
+                                          return true;
+                                        }));
+  EXPECT_TRUE(ReadBytes(target) == data);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+  EXPECT_EQ(reports.back(), data.size());
+  fs::remove(target);
+
+  int asked = 0;
+  EXPECT_FALSE(os::CopyFileWithProgressA(source.c_str(), target.string().c_str(), TRUE,
+                                         [&](std::uint64_t) { return ++asked < 2; }));
+  EXPECT_EQ(os::GetLastCopyError(), ERROR_REQUEST_ABORTED);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(Listing(drop_.path()).empty()) << "a stopped copy left something";
+}
+
 TEST_F(CopyTest, AnExistingNameIsKeptUnlessReplacingIsAsked) {
   WriteBytes(sources_.path() / "note.txt", "new");
   WriteBytes(drop_.path() / "note.txt", "old");
