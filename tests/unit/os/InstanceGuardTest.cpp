@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -55,14 +56,15 @@ TEST_F(InstanceGuardTest, FirstTakerOwnsTheLockAndEveryLaterOneSeesItTaken) {
   EXPECT_EQ(os::GetLastError(), ERROR_SUCCESS) << "another name is another lock";
 }
 
-TEST_F(InstanceGuardTest, HandOverDeliversOnlyTheRestoreRequestAndTheFrontRequest) {
+TEST_F(InstanceGuardTest, HandOverDeliversOnlyTheRestoreRequestAndTheFrontRequestWithItsToken) {
   std::vector<MSG> posts;
-  int fronts = 0;
+  std::vector<std::string> fronts;
   const auto window = reinterpret_cast<HWND>(0x1234);
   EXPECT_EQ(os::FindWindowA("GuardTestWindow", "Ostrel"), nullptr) << "nobody listens yet";
 
   os::PublishMainWindow(window, "GuardTestWindow",
-                        {[&](const MSG& msg) { posts.push_back(msg); }, [&] { ++fronts; }});
+                        {[&](const MSG& msg) { posts.push_back(msg); },
+                         [&](const std::string& token) { fronts.push_back(token); }});
   EXPECT_EQ(fs::status(root_ / "runtime" / "GuardTestWindow.socket").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
@@ -74,14 +76,52 @@ TEST_F(InstanceGuardTest, HandOverDeliversOnlyTheRestoreRequestAndTheFrontReques
   EXPECT_TRUE(os::SetForegroundWindow(running));
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while ((posts.empty() || fronts == 0) && std::chrono::steady_clock::now() < deadline)
+  while ((posts.empty() || fronts.empty()) && std::chrono::steady_clock::now() < deadline)
     g_main_context_iteration(nullptr, FALSE);
 
   ASSERT_EQ(posts.size(), 1U);
   EXPECT_EQ(posts[0].hwnd, window);
   EXPECT_EQ(posts[0].message, WM_SYSCOMMAND);
   EXPECT_EQ(posts[0].wParam, SC_RESTORE);
-  EXPECT_EQ(fronts, 1);
+  EXPECT_EQ(fronts, std::vector<std::string>{""}) << "no token in the environment, none sent";
+
+  // The start's activation token goes with its request to come to the front,
+  // the Wayland one before the X11 one, and leaves the environment; one that
+  // cannot be a token is not sent. (One listener per process: so in this test.)
+  fronts.clear();
+  struct Start {
+    const char* wayland;
+    const char* x11;
+  };
+  const std::vector<Start> starts = {
+      {nullptr, "launcher-7-host_TIME4242"},
+      {"wayland-token", "x11-id"},
+      {"", "x11-id"},
+      {"bad\ntoken", "x11-id"},
+      {nullptr, "bad\x01id"},
+  };
+  for (const Start& start : starts) {
+    const auto set = [](const char* name, const char* value) {
+      if (value != nullptr)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    };
+    set("XDG_ACTIVATION_TOKEN", start.wayland);
+    set("DESKTOP_STARTUP_ID", start.x11);
+    const HWND running = os::FindWindowA("GuardTestWindow", "Ostrel");
+    ASSERT_NE(running, nullptr);
+    EXPECT_TRUE(os::SetForegroundWindow(running));
+    EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+    EXPECT_EQ(std::getenv("DESKTOP_STARTUP_ID"), nullptr);
+  }
+  const auto tokensDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (fronts.size() < starts.size() && std::chrono::steady_clock::now() < tokensDeadline)
+    g_main_context_iteration(nullptr, FALSE);
+  // One connection each: the listener may take them in any order.
+  std::sort(fronts.begin(), fronts.end());
+  EXPECT_EQ(fronts, (std::vector<std::string>{"", "launcher-7-host_TIME4242", "wayland-token",
+                                              "x11-id", "x11-id"}));
 }
 
 // A running copy whose GUI thread never gets to accept (busy, stopped or hung):
