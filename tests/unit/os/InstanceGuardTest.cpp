@@ -44,13 +44,25 @@ class InstanceGuardTest : public ::testing::Test {
 };
 
 TEST_F(InstanceGuardTest, FirstTakerOwnsTheLockAndEveryLaterOneSeesItTaken) {
+  // The copy that keeps running drops the Wayland token of its start, so that
+  // its children cannot present themselves with it; the toolkit still needs the
+  // X11 startup id, and takes it itself.
+  setenv("XDG_ACTIVATION_TOKEN", "token-of-the-first-start", 1);
+  setenv("DESKTOP_STARTUP_ID", "id-of-the-first-start", 1);
   ASSERT_NE(os::CreateMutexA(nullptr, TRUE, "Guard A"), nullptr);
   EXPECT_EQ(os::GetLastError(), ERROR_SUCCESS);
   EXPECT_TRUE(fs::exists(root_ / "runtime" / "Guard A"));
+  EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+  EXPECT_STREQ(std::getenv("DESKTOP_STARTUP_ID"), "id-of-the-first-start");
 
   // flock belongs to the open file: a second open in this process is a second taker.
+  // A second start keeps its token for the hand-over.
+  setenv("XDG_ACTIVATION_TOKEN", "token-of-the-second-start", 1);
   EXPECT_NE(os::CreateMutexA(nullptr, TRUE, "Guard A"), nullptr);
   EXPECT_EQ(os::GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_STREQ(std::getenv("XDG_ACTIVATION_TOKEN"), "token-of-the-second-start");
+  unsetenv("XDG_ACTIVATION_TOKEN");
+  unsetenv("DESKTOP_STARTUP_ID");
 
   ASSERT_NE(os::CreateMutexA(nullptr, TRUE, "Guard B"), nullptr);
   EXPECT_EQ(os::GetLastError(), ERROR_SUCCESS) << "another name is another lock";
