@@ -30,6 +30,10 @@ if [[ "${1:-}" == "--test" ]]; then
   # Openbox, xfwm4 (with dbus-daemon for the private bus its settings daemon
   # needs), mutter, and KWin with its default decoration.
   packages+=(openbox xfwm4 dbus-daemon mutter kwin-x11 kwin-style-breeze)
+  # The Wayland row: mutter as a headless compositor, and a small client of
+  # its own (built from the protocols' XML) that holds a window and asks for
+  # activation tokens.
+  packages+=(libwayland-dev libwayland-bin wayland-protocols)
   # A network of their own for the tests that use port 1200 (ip brings up loopback).
   packages+=(iproute2)
   # The sanitizer build and the fuzz targets: clang with its sanitizer and

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "win/WinTypes.h"
 
@@ -26,15 +27,18 @@ DWORD GetLastError();
 HWND FindWindowA(const char* className, const char* windowName);
 // Queues a message for a window and returns at once, without waiting for its owner.
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Brings a window to the front and activates it.
+// Brings a window to the front and activates it. For the running copy's window
+// on Linux, the request carries the activation token (XDG_ACTIVATION_TOKEN, else
+// DESKTOP_STARTUP_ID) this copy was started with, and both leave the environment.
 BOOL SetForegroundWindow(HWND window);
 
 // The running copy's side. The window layer publishes its main window once it
 // exists; what other copies post to it arrives through `post`, and their requests
-// to come to the front through `bringToFront`, both on the GUI thread.
+// to come to the front through `bringToFront`, both on the GUI thread. The token
+// is the asking copy's activation token (checked printable ASCII), or empty.
 struct HandOverReceiver {
   std::function<void(const MSG&)> post;
-  std::function<void()> bringToFront;
+  std::function<void(const std::string& activationToken)> bringToFront;
 };
 void PublishMainWindow(HWND mainWindow, const char* className, HandOverReceiver receiver);
 

@@ -23,7 +23,9 @@ class WindowPeer {
   virtual void SetWindowState(TWindowState state) = 0;
   // SC_RESTORE: a minimized window comes back, a maximized one becomes normal.
   virtual void Restore() = 0;
-  virtual void BringToFront() = 0;
+  // Raises and activates the window; a non-empty token is the desktop's
+  // activation token (or X11 startup id) of the user action that asked.
+  virtual void BringToFront(const std::string& activationToken) = 0;
   virtual void FocusControl(TWinControl& control) = 0;
 };
 

@@ -51,7 +51,9 @@ TWindowState TForm::WindowState() const { return peer_ ? peer_->WindowState() : 
 
 void TForm::SetWindowState(TWindowState state) { Peer().SetWindowState(state); }
 
-void TForm::BringToFront() { Peer().BringToFront(); }
+void TForm::BringToFront(const std::string& activationToken) {
+  Peer().BringToFront(activationToken);
+}
 
 void TForm::AfterConstruction() {
   vcl::RaiseEvent([this] {
@@ -156,7 +158,7 @@ void TApplication::AdoptMainForm(TForm* form) {
                             [](const MSG& msg) {
                               if (Application != nullptr) Application->PostMessage(msg);
                             },
-                            [form] { form->BringToFront(); },
+                            [form](const std::string& token) { form->BringToFront(token); },
                         });
 }
 

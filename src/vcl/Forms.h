@@ -61,7 +61,8 @@ class TForm : public TComponent {
   // Before the first showing this decides how the window first shows.
   void SetWindowState(TWindowState state);
   void Close();
-  void BringToFront();
+  // With the activation token of the request, when one came with it.
+  void BringToFront(const std::string& activationToken = {});
 
   // The form's message dispatch. A form class overrides it to take messages of
   // its own; what it does not take goes on to this one.

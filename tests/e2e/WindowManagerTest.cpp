@@ -194,8 +194,10 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
       std::cout << "[note] " << manager << " does not resize a maximized window on its gesture\n";
   }
 
-  // Minimized, with another program's window in front, then a second start:
-  // 255, and the first window back maximized, active and in front.
+  // Minimized, with another program's window in front, then a second start
+  // from a desktop's menu (with a startup id that holds the time of the
+  // click): 255, and the first window back maximized, active and in front,
+  // presented with that start's id and user time.
   bool minimized = false;
   for (int attempt = 0; attempt < 3 && !minimized; ++attempt) {
     x().iconify(window);
@@ -206,9 +208,12 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   x().activate(other);
   if (!waitUntil([&] { return x().activeWindow() == other; }, 10s))
     std::cout << "[note] " << manager << ": another window did not take the focus\n";
+  const unsigned long clickTime = x().serverTime();
+  const std::string startupId = "ostrel-e2e-" + std::to_string(clickTime);
   watcher_->mark();
   const auto secondSpawned = Clock::now();
-  Process second = session().startLauncher();
+  Process second = session().startLauncher(
+      {{"DESKTOP_STARTUP_ID", startupId + "_TIME" + std::to_string(clickTime)}});
   EXPECT_EQ(second.wait(10s), std::optional<int>(255));
   const bool back = waitUntil(
       [&] {
@@ -219,6 +224,11 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
                     << x().activeWindow().value_or(0) << " (the window is " << window
                     << "), in front " << Above(window, other);
   if (back) Measured("second-start-restore", MillisSince(secondSpawned));
+  EXPECT_EQ(x().utf8Property(window, "_NET_STARTUP_ID"),
+            std::optional<std::string>(startupId + "_TIME" + std::to_string(clickTime)));
+  EXPECT_EQ(x().userTime(window), std::optional<unsigned long>(clickTime))
+      << "_NET_WM_USER_TIME on the window: "
+      << testing::PrintToString(x().cardinals(window, "_NET_WM_USER_TIME"));
   // Whether it came back at its maximized size all the way: told, not
   // checked, as xfwm4 now and then shows it once at its normal size first.
   if (ShrankSinceMark(window)) {

@@ -1,6 +1,7 @@
 // The running copy's end of the hand-over: a GIO socket service on the channel,
 // read on the GUI thread. Only this user's copies are heard, and of what they
-// send only a restore request and a request to come to the front.
+// send only a restore request and a request to come to the front (with the
+// activation token of the start that asked).
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -19,9 +20,9 @@ namespace {
 
 using posix::ChannelPath;
 using posix::kForeground;
-using posix::kMagic;
 using posix::kPost;
-using posix::Record;
+using posix::ReadRecord;
+using posix::RecordReader;
 
 struct Listener {
   HandOverReceiver receiver;
@@ -36,41 +37,49 @@ Listener& TheListener() {
 
 struct Connection {
   GSocketConnection* connection;
-  Record record;
+  RecordReader records;
+  char chunk[1024];
 };
 
 void ReadNext(Connection* reader);
 
-void OnRecordRead(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* reader = static_cast<Connection*>(data);
-  gsize read = 0;
-  const gboolean ok =
-      g_input_stream_read_all_finish(G_INPUT_STREAM(source), result, &read, nullptr);
-  if (!ok || read != sizeof(Record) || reader->record.magic != kMagic) {
-    g_object_unref(reader->connection);
-    delete reader;
-    return;
-  }
-  const Record& record = reader->record;
+void Act(const ReadRecord& record) {
   Listener& listener = TheListener();
-  if (record.kind == kPost && record.message == WM_SYSCOMMAND &&
-      (record.wParam & 0xFFF0) == SC_RESTORE && listener.receiver.post) {
+  if (record.header.kind == kPost && record.header.message == WM_SYSCOMMAND &&
+      (record.header.wParam & 0xFFF0) == SC_RESTORE && listener.receiver.post) {
     MSG msg{};
     msg.hwnd = listener.window;
     msg.message = WM_SYSCOMMAND;
     msg.wParam = SC_RESTORE;
     msg.lParam = 0;
     listener.receiver.post(msg);
-  } else if (record.kind == kForeground && listener.receiver.bringToFront) {
-    listener.receiver.bringToFront();
+  } else if (record.header.kind == kForeground && listener.receiver.bringToFront) {
+    listener.receiver.bringToFront(record.token);
+  }
+}
+
+void OnChunkRead(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* reader = static_cast<Connection*>(data);
+  const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
+  if (read > 0) {
+    for (const ReadRecord& record :
+         reader->records.Feed({reader->chunk, static_cast<std::size_t>(read)}))
+      Act(record);
+  }
+  // Ended, failed or sent what no copy sends: the connection is dropped,
+  // and with it any record it left unfinished.
+  if (read <= 0 || reader->records.broken()) {
+    g_object_unref(reader->connection);
+    delete reader;
+    return;
   }
   ReadNext(reader);
 }
 
 void ReadNext(Connection* reader) {
   GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(reader->connection));
-  g_input_stream_read_all_async(in, &reader->record, sizeof reader->record, G_PRIORITY_DEFAULT,
-                                nullptr, OnRecordRead, reader);
+  g_input_stream_read_async(in, reader->chunk, sizeof reader->chunk, G_PRIORITY_DEFAULT, nullptr,
+                            OnChunkRead, reader);
 }
 
 gboolean OnIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer) {
@@ -81,7 +90,7 @@ gboolean OnIncoming(GSocketService*, GSocketConnection* connection, GObject*, gp
       credentials != nullptr && g_credentials_get_unix_user(credentials, nullptr) == getuid();
   if (credentials != nullptr) g_object_unref(credentials);
   if (!sameUser) return TRUE;
-  auto* reader = new Connection{G_SOCKET_CONNECTION(g_object_ref(connection)), {}};
+  auto* reader = new Connection{G_SOCKET_CONNECTION(g_object_ref(connection)), {}, {}};
   ReadNext(reader);
   return TRUE;
 }

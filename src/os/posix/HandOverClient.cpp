@@ -14,8 +14,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "os/InstanceGuard.h"
@@ -27,10 +29,6 @@ namespace os {
 namespace {
 
 using posix::ChannelPath;
-using posix::kForeground;
-using posix::kMagic;
-using posix::kPost;
-using posix::Record;
 
 using Clock = std::chrono::steady_clock;
 
@@ -85,12 +83,11 @@ bool ConnectBefore(int fd, const sockaddr_un& address, Clock::time_point deadlin
   }
 }
 
-bool WriteRecord(const RemoteWindow& remote, const Record& record) {
-  const auto* bytes = reinterpret_cast<const char*>(&record);
+bool WriteRecord(const RemoteWindow& remote, const std::string& record) {
   std::size_t done = 0;
-  while (done < sizeof record) {
+  while (done < record.size()) {
     const ssize_t n =
-        send(remote.fd, bytes + done, sizeof record - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        send(remote.fd, record.data() + done, record.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
@@ -102,6 +99,19 @@ bool WriteRecord(const RemoteWindow& remote, const Record& record) {
     return false;
   }
   return true;
+}
+
+// The token this copy was launched with: the Wayland one, else the X11 startup
+// id; empty when there is none or it is unusable. Both are taken out of the
+// environment so that nothing started later presents itself with them.
+std::string TakeActivationToken() {
+  std::string token;
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* value = std::getenv(name);
+    if (token.empty() && value != nullptr && posix::IsActivationToken(value)) token = value;
+    unsetenv(name);
+  }
+  return token;
 }
 
 }  // namespace
@@ -128,8 +138,7 @@ HWND FindWindowA(const char* className, const char*) {
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (auto remote = RemoteWindows().find(window); remote != RemoteWindows().end())
-    return WriteRecord(remote->second, Record{kMagic, kPost, message, wParam, lParam}) ? TRUE
-                                                                                       : FALSE;
+    return WriteRecord(remote->second, posix::EncodePost(message, wParam, lParam)) ? TRUE : FALSE;
   // A window of this process: into the application's own queue.
   MSG msg{};
   msg.hwnd = window;
@@ -142,7 +151,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL SetForegroundWindow(HWND window) {
   auto remote = RemoteWindows().find(window);
   if (remote == RemoteWindows().end()) return FALSE;
-  return WriteRecord(remote->second, Record{kMagic, kForeground, 0, 0, 0}) ? TRUE : FALSE;
+  return WriteRecord(remote->second, posix::EncodeForeground(TakeActivationToken())) ? TRUE : FALSE;
 }
 
 }  // namespace os

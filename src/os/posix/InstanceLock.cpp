@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -41,6 +42,12 @@ HANDLE CreateMutexA(void*, BOOL, const char* name) {
     lastError = ERROR_ACCESS_DENIED;
     return nullptr;
   }
+  // This copy runs on, and its children (the engine's processes, programs it
+  // opens) must not present themselves with the token the desktop made for this
+  // start. The toolkit reads DESKTOP_STARTUP_ID to end the start's notification
+  // and removes it itself; nothing reads XDG_ACTIVATION_TOKEN. No other thread
+  // runs yet, so the environment can change.
+  unsetenv("XDG_ACTIVATION_TOKEN");
   // Held until the process ends; the descriptor is never closed.
   return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd) + 1);
 }

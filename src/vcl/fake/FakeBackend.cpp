@@ -22,7 +22,10 @@ class FakeWindowPeer final : public backend::WindowPeer {
     ++record_.restores;
     record_.state = wsNormal;
   }
-  void BringToFront() override { ++record_.broughtToFront; }
+  void BringToFront(const std::string& activationToken) override {
+    ++record_.broughtToFront;
+    record_.activationToken = activationToken;
+  }
   void FocusControl(TWinControl& control) override { record_.focused = &control; }
 
   WindowRecord record_;

@@ -17,6 +17,7 @@ struct WindowRecord {
   TWindowState state = wsNormal;
   int restores = 0;
   int broughtToFront = 0;
+  std::string activationToken;  // of the last BringToFront
   TWinControl* focused = nullptr;
 };
 

@@ -2,6 +2,11 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "os/gtk/CopyQueueGtk.h"
 #include "vcl/gtk/Pixbuf.h"
 
@@ -15,6 +20,20 @@ constexpr guint kSettleMs = 120;
 // Settled checks in a row after which a window manager that never lets the
 // window cover its work area is left alone, rather than asked forever.
 constexpr int kMaxShortSettles = 6;
+
+// The X server time of the user's action that an X11 startup id ends with
+// ("<anything>_TIME<milliseconds>"), when it has one.
+std::optional<guint32> StartupIdTime(const std::string& startupId) {
+  const auto at = startupId.rfind("_TIME");
+  if (at == std::string::npos) return std::nullopt;
+  const std::string digits = startupId.substr(at + 5);
+  if (digits.empty() || digits.size() > 10 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  const unsigned long long time = std::stoull(digits);
+  if (time == 0 || time > UINT32_MAX) return std::nullopt;
+  return static_cast<guint32>(time);
+}
 
 }  // namespace
 
@@ -161,11 +180,20 @@ void GtkWindowPeer::Restore() {
     gtk_window_unmaximize(Window());
 }
 
-void GtkWindowPeer::BringToFront() {
+void GtkWindowPeer::BringToFront(const std::string& activationToken) {
   GdkWindow* window = gtk_widget_get_window(window_);
-  // Window managers refuse focus requests without a current user time.
+  const bool x11 = window != nullptr && GDK_IS_X11_WINDOW(window);
   guint32 time = GDK_CURRENT_TIME;
-  if (window != nullptr && GDK_IS_X11_WINDOW(window)) time = gdk_x11_get_server_time(window);
+  if (!activationToken.empty()) {
+    // On X11 this marks the window with the start's id and user time and ends
+    // the start's notification; on Wayland the present below hands the token
+    // to the compositor's activation, without which the focus stays where it is.
+    gtk_window_set_startup_id(Window(), activationToken.c_str());
+    if (x11) time = StartupIdTime(activationToken).value_or(GDK_CURRENT_TIME);
+  }
+  // Window managers refuse focus requests without a current user time; with no
+  // user action to date the request by, it is dated now.
+  if (x11 && time == GDK_CURRENT_TIME) time = gdk_x11_get_server_time(window);
   gtk_window_present_with_time(Window(), time);
 }
 

@@ -23,7 +23,7 @@ class GtkWindowPeer final : public backend::WindowPeer {
   TWindowState WindowState() const override;
   void SetWindowState(TWindowState state) override;
   void Restore() override;
-  void BringToFront() override;
+  void BringToFront(const std::string& activationToken) override;
   void FocusControl(TWinControl& control) override;
 
   GtkWindow* Window() const { return GTK_WINDOW(window_); }

@@ -209,7 +209,7 @@ void Win32WindowPeer::Restore() {
   ::DefWindowProcA(Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
-void Win32WindowPeer::BringToFront() { ::SetForegroundWindow(Handle()); }
+void Win32WindowPeer::BringToFront(const std::string&) { ::SetForegroundWindow(Handle()); }
 
 void Win32WindowPeer::FocusControl(TWinControl& control) {
   HWND target = control.Handle();

@@ -31,7 +31,8 @@ class Win32WindowPeer final : public backend::WindowPeer {
   TWindowState WindowState() const override;
   void SetWindowState(TWindowState state) override;
   void Restore() override;
-  void BringToFront() override;
+  // The token is Linux's: a start that may set the foreground allows it here.
+  void BringToFront(const std::string& activationToken) override;
   void FocusControl(TWinControl& control) override;
 
   // The window if it was made, without making it.

@@ -497,6 +497,32 @@ std::string X11::atomName(unsigned long value) {
   return result;
 }
 
+unsigned long X11::serverTime() {
+  const Window stamp = XCreateSimpleWindow(display_, root_, 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display_, stamp, PropertyChangeMask);
+  const Atom name = atom("OSTREL_E2E_TIMESTAMP");
+  XChangeProperty(display_, stamp, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent event{};
+  XWindowEvent(display_, stamp, PropertyChangeMask, &event);
+  XDestroyWindow(display_, stamp);
+  XSync(display_, False);
+  return event.xproperty.time;
+}
+
+std::optional<unsigned long> X11::userTime(WindowId window) {
+  // GTK writes it on the window itself while the window manager does not
+  // announce support for the separate window, even where that window exists.
+  const auto timeWindow =
+      readProperty(display_, window, atom("_NET_WM_USER_TIME_WINDOW"), XA_WINDOW);
+  if (timeWindow && !timeWindow->longs.empty()) {
+    const auto time = cardinals(timeWindow->longs.front(), "_NET_WM_USER_TIME");
+    if (time && !time->empty()) return time->front();
+  }
+  const auto time = cardinals(window, "_NET_WM_USER_TIME");
+  if (!time || time->empty()) return std::nullopt;
+  return time->front();
+}
+
 void X11::sync() { XSync(display_, False); }
 
 }  // namespace ostrel::e2e

@@ -147,6 +147,13 @@ class X11 {
   Image captureScreen();
   Image captureRect(Rect area);
 
+  // The X server's time now, as a desktop stamps a user's action with it (the
+  // time of a property change made for the purpose).
+  unsigned long serverTime();
+  // _NET_WM_USER_TIME of a client window: on its _NET_WM_USER_TIME_WINDOW
+  // when that holds one, else on the window itself.
+  std::optional<unsigned long> userTime(WindowId window);
+
   unsigned long atom(const std::string& name);
   std::string atomName(unsigned long atom);
   // Waits until the server has handled every request sent so far.

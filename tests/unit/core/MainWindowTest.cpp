@@ -71,11 +71,12 @@ TEST_F(MainWindowTest, HandOverRestoresAndBringsTheWindowToTheFront) {
   restore.message = WM_SYSCOMMAND;
   restore.wParam = SC_RESTORE;
   receiver.post(restore);
-  receiver.bringToFront();
+  receiver.bringToFront("launcher-42_TIME1234");
   EXPECT_EQ(vcl::fake::DeliverPosted(), 1);
 
   EXPECT_EQ(Window().restores, 1);
   EXPECT_EQ(Window().broughtToFront, 1);
+  EXPECT_EQ(Window().activationToken, "launcher-42_TIME1234");
 }
 
 }  // namespace

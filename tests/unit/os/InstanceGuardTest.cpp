@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -43,26 +44,39 @@ class InstanceGuardTest : public ::testing::Test {
 };
 
 TEST_F(InstanceGuardTest, FirstTakerOwnsTheLockAndEveryLaterOneSeesItTaken) {
+  // The copy that keeps running drops the Wayland token of its start, so that
+  // its children cannot present themselves with it; the toolkit still needs the
+  // X11 startup id, and takes it itself.
+  setenv("XDG_ACTIVATION_TOKEN", "token-of-the-first-start", 1);
+  setenv("DESKTOP_STARTUP_ID", "id-of-the-first-start", 1);
   ASSERT_NE(os::CreateMutexA(nullptr, TRUE, "Guard A"), nullptr);
   EXPECT_EQ(os::GetLastError(), ERROR_SUCCESS);
   EXPECT_TRUE(fs::exists(root_ / "runtime" / "Guard A"));
+  EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+  EXPECT_STREQ(std::getenv("DESKTOP_STARTUP_ID"), "id-of-the-first-start");
 
   // flock belongs to the open file: a second open in this process is a second taker.
+  // A second start keeps its token for the hand-over.
+  setenv("XDG_ACTIVATION_TOKEN", "token-of-the-second-start", 1);
   EXPECT_NE(os::CreateMutexA(nullptr, TRUE, "Guard A"), nullptr);
   EXPECT_EQ(os::GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_STREQ(std::getenv("XDG_ACTIVATION_TOKEN"), "token-of-the-second-start");
+  unsetenv("XDG_ACTIVATION_TOKEN");
+  unsetenv("DESKTOP_STARTUP_ID");
 
   ASSERT_NE(os::CreateMutexA(nullptr, TRUE, "Guard B"), nullptr);
   EXPECT_EQ(os::GetLastError(), ERROR_SUCCESS) << "another name is another lock";
 }
 
-TEST_F(InstanceGuardTest, HandOverDeliversOnlyTheRestoreRequestAndTheFrontRequest) {
+TEST_F(InstanceGuardTest, HandOverDeliversOnlyTheRestoreRequestAndTheFrontRequestWithItsToken) {
   std::vector<MSG> posts;
-  int fronts = 0;
+  std::vector<std::string> fronts;
   const auto window = reinterpret_cast<HWND>(0x1234);
   EXPECT_EQ(os::FindWindowA("GuardTestWindow", "Ostrel"), nullptr) << "nobody listens yet";
 
   os::PublishMainWindow(window, "GuardTestWindow",
-                        {[&](const MSG& msg) { posts.push_back(msg); }, [&] { ++fronts; }});
+                        {[&](const MSG& msg) { posts.push_back(msg); },
+                         [&](const std::string& token) { fronts.push_back(token); }});
   EXPECT_EQ(fs::status(root_ / "runtime" / "GuardTestWindow.socket").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 
@@ -74,14 +88,52 @@ TEST_F(InstanceGuardTest, HandOverDeliversOnlyTheRestoreRequestAndTheFrontReques
   EXPECT_TRUE(os::SetForegroundWindow(running));
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while ((posts.empty() || fronts == 0) && std::chrono::steady_clock::now() < deadline)
+  while ((posts.empty() || fronts.empty()) && std::chrono::steady_clock::now() < deadline)
     g_main_context_iteration(nullptr, FALSE);
 
   ASSERT_EQ(posts.size(), 1U);
   EXPECT_EQ(posts[0].hwnd, window);
   EXPECT_EQ(posts[0].message, WM_SYSCOMMAND);
   EXPECT_EQ(posts[0].wParam, SC_RESTORE);
-  EXPECT_EQ(fronts, 1);
+  EXPECT_EQ(fronts, std::vector<std::string>{""}) << "no token in the environment, none sent";
+
+  // The start's activation token goes with its request to come to the front,
+  // the Wayland one before the X11 one, and leaves the environment; one that
+  // cannot be a token is not sent. (One listener per process: so in this test.)
+  fronts.clear();
+  struct Start {
+    const char* wayland;
+    const char* x11;
+  };
+  const std::vector<Start> starts = {
+      {nullptr, "launcher-7-host_TIME4242"},
+      {"wayland-token", "x11-id"},
+      {"", "x11-id"},
+      {"bad\ntoken", "x11-id"},
+      {nullptr, "bad\x01id"},
+  };
+  for (const Start& start : starts) {
+    const auto set = [](const char* name, const char* value) {
+      if (value != nullptr)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    };
+    set("XDG_ACTIVATION_TOKEN", start.wayland);
+    set("DESKTOP_STARTUP_ID", start.x11);
+    const HWND running = os::FindWindowA("GuardTestWindow", "Ostrel");
+    ASSERT_NE(running, nullptr);
+    EXPECT_TRUE(os::SetForegroundWindow(running));
+    EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+    EXPECT_EQ(std::getenv("DESKTOP_STARTUP_ID"), nullptr);
+  }
+  const auto tokensDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (fronts.size() < starts.size() && std::chrono::steady_clock::now() < tokensDeadline)
+    g_main_context_iteration(nullptr, FALSE);
+  // One connection each: the listener may take them in any order.
+  std::sort(fronts.begin(), fronts.end());
+  EXPECT_EQ(fronts, (std::vector<std::string>{"", "launcher-7-host_TIME4242", "wayland-token",
+                                              "x11-id", "x11-id"}));
 }
 
 // A running copy whose GUI thread never gets to accept (busy, stopped or hung):
