@@ -1,17 +1,8 @@
 #include "BeaconLog.h"
 
-#include <time.h>
-
 #include "Json.h"
 
 namespace ostrel::localapp {
-
-std::int64_t monotonicNowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
 
 void BeaconLog::stamp(std::vector<std::int64_t>& times, std::int64_t now) {
   if (times.size() < kMaxTimesPerName) {
@@ -20,13 +11,13 @@ void BeaconLog::stamp(std::vector<std::int64_t>& times, std::int64_t now) {
 }
 
 void BeaconLog::record(const std::string& name) {
-  const std::int64_t now = monotonicNowNs();
+  const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
   stamp(times_[name], now);
 }
 
 void BeaconLog::recordOpen(const std::string& name) {
-  const std::int64_t now = monotonicNowNs();
+  const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
   if (const auto known = openNames_.find(name); known != openNames_.end()) {
     openByAge_.splice(openByAge_.end(), openByAge_, known->second);
@@ -42,7 +33,7 @@ void BeaconLog::recordOpen(const std::string& name) {
 }
 
 void BeaconLog::recordOnce(const std::string& name) {
-  const std::int64_t now = monotonicNowNs();
+  const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
   auto& times = times_[name];
   if (times.empty()) {

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/MonotonicClock.h"
+
 namespace ostrel::localapp {
 
 // CLOCK_MONOTONIC is shared by all processes of the machine, so the launcher can set these
 // times against its own start.
-std::int64_t monotonicNowNs();
+using test_support::MonotonicNowNs;
 
 inline constexpr const char* kFirstPaintBeaconName = "first-paint";
 inline constexpr const char* kFirstRequestBeaconName = "first-request";

@@ -1,20 +1,11 @@
 #include "Beacons.h"
 
-#include <time.h>
-
 #include <charconv>
 
-#include "harness/Http.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Wait.h"
 
 namespace ostrel::bench {
-
-std::int64_t MonotonicNowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
 
 std::vector<std::int64_t> BeaconTimes(std::string_view json, std::string_view name) {
   // Appended piece by piece: GCC 12 warns falsely about "literal" + string.

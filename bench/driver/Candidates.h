@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/Process.h"
-#include "harness/Session.h"
+#include "support/Process.h"
+#include "support/x11/Session.h"
 
 namespace ostrel::bench {
 

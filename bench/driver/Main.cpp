@@ -22,9 +22,9 @@
 #include "Report.h"
 #include "SessionBus.h"
 #include "Startup.h"
-#include "harness/Http.h"
-#include "harness/Process.h"
-#include "harness/Session.h"
+#include "support/Http.h"
+#include "support/Process.h"
+#include "support/x11/Session.h"
 
 #ifndef OSTREL_BENCH_FLOOR_PATH
 #error "OSTREL_BENCH_FLOOR_PATH must name the floor program"

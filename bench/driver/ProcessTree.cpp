@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "harness/Process.h"
+#include "support/Process.h"
 
 namespace ostrel::bench {
 namespace {

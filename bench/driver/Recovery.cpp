@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "Beacons.h"
-#include "harness/Image.h"
-#include "harness/Wait.h"
+#include "support/Wait.h"
+#include "support/x11/Image.h"
 
 namespace ostrel::bench {
 namespace {

@@ -18,9 +18,10 @@
 
 #include "OstrelConstants.h"
 #include "harness/Fixture.h"
-#include "harness/Http.h"
-#include "harness/Process.h"
-#include "harness/Wait.h"
+#include "support/Files.h"
+#include "support/Http.h"
+#include "support/Process.h"
+#include "support/Wait.h"
 
 #ifndef OSTREL_DRAGSOURCE_PATH
 #error "OSTREL_DRAGSOURCE_PATH must name the drag source test program"
@@ -38,14 +39,8 @@ constexpr const char* kDragSourceTitle = "Ostrel test drag source";
 
 fs::path DropFolder() { return fs::path(std::string(ostrel::kDropFolder)); }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 std::string RandomBytes(std::size_t size) {
   std::mt19937 engine(12345);

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "harness/Fixture.h"
-#include "harness/Http.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {

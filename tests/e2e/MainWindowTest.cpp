@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/Http.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {

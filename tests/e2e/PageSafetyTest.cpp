@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "OstrelConstants.h"
-#include "harness/Http.h"
 #include "harness/LocalAppFixture.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {

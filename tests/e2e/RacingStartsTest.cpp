@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/Wait.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/PrivateRunUser.h"
-#include "harness/Wait.h"
+#include "support/PrivateRunUser.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/Http.h"
-#include "harness/Process.h"
-#include "harness/Session.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Process.h"
+#include "support/Wait.h"
+#include "support/x11/Session.h"
 
 namespace ostrel::e2e {
 namespace {

@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "harness/Fixture.h"
-#include "harness/FrameWatcher.h"
-#include "harness/Wait.h"
+#include "support/Wait.h"
+#include "support/x11/FrameWatcher.h"
 
 namespace ostrel::e2e {
 namespace {

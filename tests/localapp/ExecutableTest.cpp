@@ -17,7 +17,7 @@
 
 #include "OstrelConstants.h"
 #include "RawHttp.h"
-#include "TempDir.h"
+#include "support/TempFolder.h"
 
 namespace ostrel::localapp {
 namespace {
@@ -67,9 +67,9 @@ int exitStatusOf(Child& child) {
 }
 
 TEST(ExecutableTest, ServesOnAPrintedPortAndStopsCleanlyOnSigterm) {
-  const test::TempDir temp;
-  Child child = spawnLocalApp({"--port", "0", "--print-port", "--drop-folder", temp.path() / "drop",
-                               "--docs-dir", temp.path() / "docs"});
+  const test_support::TempFolder temp{"ostrel-localapp"};
+  Child child = spawnLocalApp({"--port", "0", "--print-port", "--drop-folder", temp.Path() / "drop",
+                               "--docs-dir", temp.Path() / "docs"});
   ASSERT_GT(child.pid, 0);
   char line[64] = {};
   int port = 0;
@@ -126,9 +126,9 @@ long peakRssKib(pid_t pid) {
 // Small requests that made the server inflate a body or read a header line whole: it answers
 // them and its memory never comes near what they would have made it hold.
 TEST(ExecutableTest, MemoryStaysBoundedUnderFloodsOfSmallRequests) {
-  const test::TempDir temp;
-  Child child = spawnLocalApp({"--port", "0", "--print-port", "--drop-folder", temp.path() / "drop",
-                               "--docs-dir", temp.path() / "docs"});
+  const test_support::TempFolder temp{"ostrel-localapp"};
+  Child child = spawnLocalApp({"--port", "0", "--print-port", "--drop-folder", temp.Path() / "drop",
+                               "--docs-dir", temp.Path() / "docs"});
   ASSERT_GT(child.pid, 0);
   char line[64] = {};
   int port = 0;

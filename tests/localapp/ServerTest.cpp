@@ -14,7 +14,7 @@
 #include "OstrelConstants.h"
 #include "RawHttp.h"
 #include "Server.h"
-#include "TempDir.h"
+#include "support/TempFolder.h"
 
 namespace ostrel::localapp {
 namespace {
@@ -31,7 +31,7 @@ class ServerTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directory(dropFolder_);
-    document_ = writeDemoDocument((temp_.path() / "docs \xC3\xA4").string());
+    document_ = writeDemoDocument((temp_.Path() / "docs \xC3\xA4").string());
     ASSERT_EQ(document_.error, "");
     server_ = std::make_unique<LocalAppServer>(
         ServerConfig{dropFolder_.string(), document_.path, kDeadPort});
@@ -61,8 +61,8 @@ class ServerTest : public testing::Test {
   }
 
   static constexpr int kDeadPort = 1201;
-  test::TempDir temp_;
-  fs::path dropFolder_ = temp_.path() / "drop";
+  test_support::TempFolder temp_{"ostrel-localapp"};
+  fs::path dropFolder_ = temp_.Path() / "drop";
   DemoDocument document_;
   std::unique_ptr<LocalAppServer> server_;
   std::thread serving_;
@@ -71,7 +71,7 @@ class ServerTest : public testing::Test {
 
 TEST_F(ServerTest, StartPageCarriesDesktopLinksAndPopupUnlessNopopup) {
   EXPECT_TRUE(fs::exists(document_.path));
-  const std::string expectedLink = std::string(kLocalFilePrefix) + temp_.path().string() +
+  const std::string expectedLink = std::string(kLocalFilePrefix) + temp_.Path().string() +
                                    "/docs%20%C3%A4/Demo%20Notiz%20%C3%A4.txt";
 
   const std::string withPopup = getBody("/");
@@ -191,7 +191,7 @@ TEST_F(ServerTest, FormSubmissionCanBeReadBackAsJson) {
 }
 
 TEST_F(ServerTest, ClearRemovesOnlyRegularFilesOfTheDropFolder) {
-  const fs::path outside = temp_.path() / "outside.txt";
+  const fs::path outside = temp_.Path() / "outside.txt";
   writeFile(outside, "keep");
   writeFile(dropFolder_ / "a.txt", "a");
   writeFile(dropFolder_ / "b.txt", "b");
@@ -217,7 +217,7 @@ TEST_F(ServerTest, ClearRemovesOnlyRegularFilesOfTheDropFolder) {
 }
 
 TEST_F(ServerTest, BeaconsAreStampedWithTheMonotonicClock) {
-  const auto before = monotonicNowNs();
+  const auto before = MonotonicNowNs();
   const auto beacon = client().Get("/beacon/first-paint");
   ASSERT_TRUE(beacon);
   EXPECT_EQ(beacon->status, 204);

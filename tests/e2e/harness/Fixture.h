@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "harness/Session.h"
+#include "support/x11/Session.h"
 
 namespace ostrel::e2e {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "harness/Http.h"
+#include "support/Http.h"
 
 namespace ostrel::e2e {
 

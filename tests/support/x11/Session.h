@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "harness/Input.h"
-#include "harness/Process.h"
-#include "harness/WindowManagers.h"
-#include "harness/X11Window.h"
+#include "support/Process.h"
+#include "support/x11/Input.h"
+#include "support/x11/WindowManagers.h"
+#include "support/x11/X11Window.h"
 
 namespace ostrel::e2e {
 

@@ -1,4 +1,4 @@
-#include "harness/Input.h"
+#include "support/x11/Input.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "harness/Process.h"
+#include "support/Process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "harness/Wait.h"
+#include "support/Wait.h"
 
 extern char** environ;
 

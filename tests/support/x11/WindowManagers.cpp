@@ -1,4 +1,4 @@
-#include "harness/WindowManagers.h"
+#include "support/x11/WindowManagers.h"
 
 #include <fstream>
 #include <iterator>

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/Image.h"
+#include "support/x11/Image.h"
 
 struct _XDisplay;  // Xlib's Display
 

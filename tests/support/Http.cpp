@@ -1,4 +1,4 @@
-#include "harness/Http.h"
+#include "support/Http.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "harness/Image.h"
-#include "harness/X11Window.h"
+#include "support/x11/Image.h"
+#include "support/x11/X11Window.h"
 
 namespace ostrel::e2e {
 

@@ -1,4 +1,4 @@
-#include "harness/Session.h"
+#include "support/x11/Session.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +13,10 @@
 #include <stdexcept>
 
 #include "OstrelConstants.h"
-#include "harness/Http.h"
-#include "harness/Wait.h"
+#include "support/Files.h"
+#include "support/Http.h"
+#include "support/TempFolder.h"
+#include "support/Wait.h"
 
 #ifndef OSTREL_LAUNCHER_PATH
 #error "OSTREL_LAUNCHER_PATH must name the launcher binary"
@@ -50,13 +52,6 @@ constexpr const char* kScrubbed[] = {"DISPLAY",
                                      "KDE_FULL_SESSION",
                                      "DBUS_SESSION_BUS_ADDRESS"};
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string tail(const std::string& text, size_t maxChars = 4000) {
   if (text.size() <= maxChars) return text;
   return "..." + text.substr(text.size() - maxChars);
@@ -68,29 +63,18 @@ std::string tail(const std::string& text, size_t maxChars = 4000) {
 class Session::Folder {
  public:
   Folder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ostrel-e2e-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot create a session folder from " + pattern);
-    }
-    path_ = pattern;
     for (const char* sub : {"home", "runtime", "config", "data", "cache", "tmp", "logs", "wm"}) {
-      fs::create_directories(path_ / sub);
+      fs::create_directories(path() / sub);
     }
     // GLib refuses a runtime folder that others could read.
-    ::chmod((path_ / "runtime").c_str(), 0700);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    ::chmod((path() / "runtime").c_str(), 0700);
   }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return folder_.Path(); }
 
  private:
-  fs::path path_;
+  test_support::TempFolder folder_{"ostrel-e2e"};
 };
 
 std::string Session::missingTools(WindowManager windowManager) {
@@ -320,7 +304,7 @@ fs::path Session::logOf(const Process& process) const {
 
 std::string Session::logText(const Process& process) const {
   const auto path = logOf(process);
-  return path.empty() ? std::string() : readFile(path);
+  return path.empty() ? std::string() : test_support::ReadFile(path);
 }
 
 fs::path Session::artifactDir() const {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/Process.h"
+#include "support/Process.h"
 
 namespace ostrel::e2e {
 

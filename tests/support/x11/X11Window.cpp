@@ -1,4 +1,4 @@
-#include "harness/X11Window.h"
+#include "support/x11/X11Window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "harness/Wait.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {

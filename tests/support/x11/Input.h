@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "harness/Image.h"
-#include "harness/X11Window.h"
+#include "support/x11/Image.h"
+#include "support/x11/X11Window.h"
 
 namespace ostrel::e2e {
 

@@ -1,4 +1,4 @@
-#include "harness/Image.h"
+#include "support/x11/Image.h"
 
 #include <algorithm>
 #include <array>

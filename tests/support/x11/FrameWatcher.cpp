@@ -1,4 +1,4 @@
-#include "harness/FrameWatcher.h"
+#include "support/x11/FrameWatcher.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>
