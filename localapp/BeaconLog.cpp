@@ -10,13 +10,13 @@ void BeaconLog::stamp(std::vector<std::int64_t>& times, std::int64_t now) {
   }
 }
 
-void BeaconLog::record(const std::string& name) {
+void BeaconLog::Record(const std::string& name) {
   const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
   stamp(times_[name], now);
 }
 
-void BeaconLog::recordOpen(const std::string& name) {
+void BeaconLog::RecordOpen(const std::string& name) {
   const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
   if (const auto known = openNames_.find(name); known != openNames_.end()) {
@@ -32,7 +32,7 @@ void BeaconLog::recordOpen(const std::string& name) {
   stamp(times_[name], now);
 }
 
-void BeaconLog::recordOnce(const std::string& name) {
+void BeaconLog::RecordOnce(const std::string& name) {
   const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
   auto& times = times_[name];
@@ -41,14 +41,14 @@ void BeaconLog::recordOnce(const std::string& name) {
   }
 }
 
-std::string BeaconLog::toJson() const {
+std::string BeaconLog::ToJson() const {
   const std::lock_guard lock(mutex_);
   std::string json = "{";
   for (const auto& [name, times] : times_) {
     if (json.size() > 1) {
       json += ',';
     }
-    json += jsonString(name) + ":[";
+    json += JsonString(name) + ":[";
     for (std::size_t i = 0; i < times.size(); ++i) {
       json += (i == 0 ? "" : ",") + std::to_string(times[i]);
     }

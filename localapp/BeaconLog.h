@@ -26,13 +26,13 @@ class BeaconLog {
   static constexpr std::size_t kMaxOpenNames = 256;
 
   // For the fixed names above.
-  void record(const std::string& name);
-  void recordOnce(const std::string& name);
+  void Record(const std::string& name);
+  void RecordOnce(const std::string& name);
   // For names taken from requests, which any page can send: only the kMaxOpenNames names
   // stamped last are kept, the one stamped longest ago giving way to a new one.
-  void recordOpen(const std::string& name);
+  void RecordOpen(const std::string& name);
   // {"name":[ns,...],...}
-  [[nodiscard]] std::string toJson() const;
+  [[nodiscard]] std::string ToJson() const;
 
  private:
   // A page reloaded in a loop must not grow the log without bound.

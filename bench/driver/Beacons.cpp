@@ -28,14 +28,14 @@ std::vector<std::int64_t> BeaconTimes(std::string_view json, std::string_view na
 }
 
 std::optional<std::vector<std::int64_t>> FetchBeaconTimes(int port, std::string_view name) {
-  const e2e::HttpResponse response = e2e::httpGet(port, "/api/beacons");
+  const e2e::HttpResponse response = e2e::HttpGet(port, "/api/beacons");
   if (response.status != 200) return std::nullopt;
   return BeaconTimes(response.body, name);
 }
 
 std::optional<std::int64_t> WaitForNewBeacon(int port, std::string_view name, std::size_t known,
                                              std::chrono::milliseconds timeout) {
-  return e2e::waitForValue(
+  return e2e::WaitForValue(
       [&]() -> std::optional<std::int64_t> {
         const auto times = FetchBeaconTimes(port, name);
         if (!times || times->size() <= known) return std::nullopt;

@@ -45,7 +45,7 @@ class RunningCandidate {
   RunningCandidate(const RunningCandidate&) = delete;
   RunningCandidate& operator=(const RunningCandidate&) = delete;
 
-  e2e::Process& process() { return process_; }
+  e2e::Process& RunningProcess() { return process_; }
   void stop();
 
  private:

@@ -82,7 +82,7 @@ std::string PercentEncoded(const std::string& path) {
 // How often a browser has shown the page at `path` so far: the stand-in's
 // pages report each showing.
 int Showings(const std::string& path) {
-  const HttpResponse response = httpGet(Session::launcherPort(), "/api/beacons");
+  const HttpResponse response = HttpGet(Session::LauncherPort(), "/api/beacons");
   const std::string key = "\"shown " + path + "\":[";
   const auto start = response.body.find(key);
   if (start == std::string::npos) return 0;
@@ -94,7 +94,7 @@ int Showings(const std::string& path) {
 int ImportPageShowings() { return Showings(std::string(kImportPath)); }
 
 bool StartPageShown() {
-  return httpGet(Session::launcherPort(), "/api/beacons").body.find("\"first-paint\":[") !=
+  return HttpGet(Session::LauncherPort(), "/api/beacons").body.find("\"first-paint\":[") !=
          std::string::npos;
 }
 
@@ -103,7 +103,7 @@ class DropTest : public LauncherTest {
   void SetUp() override {
     // The tests empty the drop folder: never one outside this build's tree, such
     // as the folder of an installed copy.
-    const fs::path build = Session::launcherPath().parent_path();
+    const fs::path build = Session::LauncherPath().parent_path();
     if (!StrictlyInside(DropFolder(), build)) {
       GTEST_SKIP() << "the drop folder " << DropFolder() << " is not inside the build tree; "
                    << "configure with -DOSTREL_DROP_FOLDER=" << (build / "test-drop/").string();
@@ -115,7 +115,7 @@ class DropTest : public LauncherTest {
     if (IsSkipped()) return;
     fs::remove_all(DropFolder());
     fs::create_directories(DropFolder());
-    sources_ = session().tempDir() / "to drop";
+    sources_ = XSession().TempDir() / "to drop";
     fs::create_directories(sources_);
   }
 
@@ -133,16 +133,16 @@ class DropTest : public LauncherTest {
   Rect StartLauncher(const std::string& startPage = {}) {
     std::vector<std::string> appArgs{"--drop-folder", DropFolder().string()};
     if (!startPage.empty()) appArgs.insert(appArgs.end(), {"--start-redirect", startPage});
-    app_ = session().startLocalApp(appArgs);
-    launcher_ = session().startLauncher({{"LANG", "C.UTF-8"}});
-    const auto window = x().waitForWindow(Session::launcherTitle(), kWindowTimeout);
-    EXPECT_TRUE(window.has_value()) << session().logText(launcher_);
+    app_ = XSession().StartLocalApp(appArgs);
+    launcher_ = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
+    const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+    EXPECT_TRUE(window.has_value()) << XSession().LogText(launcher_);
     if (!window) return {};
     const std::string shownPath = startPage.substr(0, startPage.find('?'));
     EXPECT_TRUE(
-        waitUntil([&] { return startPage.empty() ? StartPageShown() : Showings(shownPath) > 0; },
+        WaitUntil([&] { return startPage.empty() ? StartPageShown() : Showings(shownPath) > 0; },
                   kPageTimeout))
-        << session().logText(launcher_);
+        << XSession().LogText(launcher_);
     return x().geometry(*window).value_or(Rect{});
   }
 
@@ -154,17 +154,17 @@ class DropTest : public LauncherTest {
   Rect StartDragSource(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{OSTREL_DRAGSOURCE_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    dragSource_ = session().start(argv, {}, true);
-    const auto window = x().waitForWindow(kDragSourceTitle, kWindowTimeout);
-    EXPECT_TRUE(window.has_value()) << session().logText(dragSource_);
+    dragSource_ = XSession().start(argv, {}, true);
+    const auto window = x().WaitForWindow(kDragSourceTitle, kWindowTimeout);
+    EXPECT_TRUE(window.has_value()) << XSession().LogText(dragSource_);
     if (!window) return {};
     const Rect frame{40, 80, 260, 180};
-    x().moveResize(*window, frame);
+    x().MoveResize(*window, frame);
     std::optional<Rect> placed;
-    EXPECT_TRUE(waitUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
           placed = x().geometry(*window);
-          return placed && frame.contains(placed->centre()) && x().isViewable(*window);
+          return placed && frame.contains(placed->centre()) && x().IsMappedViewable(*window);
         },
         kPageTimeout));
     return placed.value_or(Rect{});
@@ -173,25 +173,25 @@ class DropTest : public LauncherTest {
   // Presses on `from`, moves to `to` in small steps, as a hand does, and lets
   // the two programs agree on the drop before releasing.
   void DragAndDrop(Point from, Point to, bool shift = false) {
-    input().moveTo(from);
+    UserInput().MoveTo(from);
     std::this_thread::sleep_for(100ms);
-    if (shift) input().keyDown(Input::keysym("Shift_L"));
-    input().press();
+    if (shift) UserInput().KeyDown(Input::keysym("Shift_L"));
+    UserInput().press();
     constexpr int kSteps = 40;
     for (int i = 1; i <= kSteps; ++i) {
       std::this_thread::sleep_for(25ms);
-      input().moveTo(
+      UserInput().MoveTo(
           {from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
     }
     std::this_thread::sleep_for(400ms);
-    input().release();
-    if (shift) input().keyUp(Input::keysym("Shift_L"));
+    UserInput().release();
+    if (shift) UserInput().KeyUp(Input::keysym("Shift_L"));
   }
 
   // The lines the drag source printed up to the end of its drag.
   std::vector<std::string> DragReport() {
     std::vector<std::string> lines;
-    dragSource_.waitForLine(
+    dragSource_.WaitForLine(
         [&](const std::string& line) {
           lines.push_back(line);
           return line == "drag-end";
@@ -240,7 +240,7 @@ TEST_F(DropTest, DroppedFilesAreCopiedWholeAndTheImportPageListsThem) {
 
   const std::set<std::string> expected{"data.bin", "name with spaces.txt",
                                        "Grüße, 表 & ünïcødé.txt", "already there.txt"};
-  EXPECT_TRUE(waitUntil([&] { return Listing(DropFolder()) == expected; }, kDropTimeout))
+  EXPECT_TRUE(WaitUntil([&] { return Listing(DropFolder()) == expected; }, kDropTimeout))
       << ::testing::PrintToString(Listing(DropFolder())) << "\n"
       << ::testing::PrintToString(DragReport());
   EXPECT_TRUE(ReadFile(DropFolder() / "data.bin") == binary) << "the copy's bytes differ";
@@ -251,13 +251,13 @@ TEST_F(DropTest, DroppedFilesAreCopiedWholeAndTheImportPageListsThem) {
   EXPECT_NE(std::find(report.begin(), report.end(), "drop-accepted"), report.end())
       << "the drag source was not told the drop succeeded: " << ::testing::PrintToString(report);
 
-  EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showingsBefore + 1; }, kPageTimeout))
+  EXPECT_TRUE(WaitUntil([&] { return ImportPageShowings() == showingsBefore + 1; }, kPageTimeout))
       << "the launcher did not show the import page";
   // Once: one drop, one page.
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(ImportPageShowings(), showingsBefore + 1);
 
-  const HttpResponse importPage = httpGet(Session::launcherPort(), std::string(kImportPath));
+  const HttpResponse importPage = HttpGet(Session::LauncherPort(), std::string(kImportPath));
   for (const char* listed : {"data.bin", "name with spaces.txt", "Grüße, 表 &amp; ünïcødé.txt"})
     EXPECT_NE(importPage.body.find(listed), std::string::npos) << listed;
 }
@@ -310,12 +310,12 @@ TEST_F(DropTest, ADragThatNamesNoFileOfThisMachineIsRefusedAndKeepsThePage) {
     const bool refused = std::find(report.begin(), report.end(), "drop-refused") != report.end();
     EXPECT_TRUE(refused) << "the drop was not refused: " << ::testing::PrintToString(report);
     // Nothing was posted: no copy, and the import page does not open.
-    EXPECT_FALSE(waitUntil(
+    EXPECT_FALSE(WaitUntil(
         [&] { return !fs::is_empty(DropFolder()) || ImportPageShowings() != showingsBefore; }, 2s))
         << "counted as a drop: " << ::testing::PrintToString(Listing(DropFolder()));
     // The next drag source has the same title: this one's window goes first.
     dragSource_ = Process();
-    ASSERT_TRUE(waitUntil([&] { return x().countWindows(kDragSourceTitle) == 0; }, kPageTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return x().CountWindows(kDragSourceTitle) == 0; }, kPageTimeout));
   }
 }
 
@@ -337,13 +337,13 @@ TEST_F(DropTest, ADragThatThePageStartsIsNoDropWhateverFileItNames) {
 
   DragAndDrop(from, {page.x + page.width / 4, from.y});
 
-  EXPECT_TRUE(waitUntil([&] { return Showings(dragPage + "/dragstart") == 1; }, kDropTimeout))
+  EXPECT_TRUE(WaitUntil([&] { return Showings(dragPage + "/dragstart") == 1; }, kDropTimeout))
       << "the page's drag never started";
-  EXPECT_TRUE(waitUntil([&] { return Showings(dragPage + "/dragend-none") == 1; }, kDropTimeout))
+  EXPECT_TRUE(WaitUntil([&] { return Showings(dragPage + "/dragend-none") == 1; }, kDropTimeout))
       << "the page's drag did not end refused: "
-      << httpGet(Session::launcherPort(), "/api/beacons").body;
+      << HttpGet(Session::LauncherPort(), "/api/beacons").body;
   // No copy, and the page stays: the import page does not open.
-  EXPECT_FALSE(waitUntil(
+  EXPECT_FALSE(WaitUntil(
       [&] { return !fs::is_empty(DropFolder()) || ImportPageShowings() != showingsBefore; }, 2s))
       << "counted as a drop: " << ::testing::PrintToString(Listing(DropFolder()));
   EXPECT_EQ(Showings(dragPage), 1);

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
                  error.c_str());
   }
   // Some tests listen to the X server on a thread of their own.
-  ostrel::e2e::X11::allowThreads();
+  ostrel::e2e::X11::AllowThreads();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
