@@ -1,17 +1,8 @@
 #include "BeaconLog.h"
 
-#include <time.h>
-
 #include "Json.h"
 
 namespace ostrel::localapp {
-
-std::int64_t monotonicNowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
 
 void BeaconLog::stamp(std::vector<std::int64_t>& times, std::int64_t now) {
   if (times.size() < kMaxTimesPerName) {
@@ -19,14 +10,14 @@ void BeaconLog::stamp(std::vector<std::int64_t>& times, std::int64_t now) {
   }
 }
 
-void BeaconLog::record(const std::string& name) {
-  const std::int64_t now = monotonicNowNs();
+void BeaconLog::Record(const std::string& name) {
+  const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
   stamp(times_[name], now);
 }
 
-void BeaconLog::recordOpen(const std::string& name) {
-  const std::int64_t now = monotonicNowNs();
+void BeaconLog::RecordOpen(const std::string& name) {
+  const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
   if (const auto known = openNames_.find(name); known != openNames_.end()) {
     openByAge_.splice(openByAge_.end(), openByAge_, known->second);
@@ -41,8 +32,8 @@ void BeaconLog::recordOpen(const std::string& name) {
   stamp(times_[name], now);
 }
 
-void BeaconLog::recordOnce(const std::string& name) {
-  const std::int64_t now = monotonicNowNs();
+void BeaconLog::RecordOnce(const std::string& name) {
+  const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
   auto& times = times_[name];
   if (times.empty()) {
@@ -50,14 +41,14 @@ void BeaconLog::recordOnce(const std::string& name) {
   }
 }
 
-std::string BeaconLog::toJson() const {
+std::string BeaconLog::ToJson() const {
   const std::lock_guard lock(mutex_);
   std::string json = "{";
   for (const auto& [name, times] : times_) {
     if (json.size() > 1) {
       json += ',';
     }
-    json += jsonString(name) + ":[";
+    json += JsonString(name) + ":[";
     for (std::size_t i = 0; i < times.size(); ++i) {
       json += (i == 0 ? "" : ",") + std::to_string(times[i]);
     }

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/MonotonicClock.h"
+
 namespace ostrel::localapp {
 
 // CLOCK_MONOTONIC is shared by all processes of the machine, so the launcher can set these
 // times against its own start.
-std::int64_t monotonicNowNs();
+using test_support::MonotonicNowNs;
 
 inline constexpr const char* kFirstPaintBeaconName = "first-paint";
 inline constexpr const char* kFirstRequestBeaconName = "first-request";
@@ -24,13 +26,13 @@ class BeaconLog {
   static constexpr std::size_t kMaxOpenNames = 256;
 
   // For the fixed names above.
-  void record(const std::string& name);
-  void recordOnce(const std::string& name);
+  void Record(const std::string& name);
+  void RecordOnce(const std::string& name);
   // For names taken from requests, which any page can send: only the kMaxOpenNames names
   // stamped last are kept, the one stamped longest ago giving way to a new one.
-  void recordOpen(const std::string& name);
+  void RecordOpen(const std::string& name);
   // {"name":[ns,...],...}
-  [[nodiscard]] std::string toJson() const;
+  [[nodiscard]] std::string ToJson() const;
 
  private:
   // A page reloaded in a loop must not grow the log without bound.

@@ -11,25 +11,25 @@ namespace {
 
 constexpr std::string_view kHtmlType = "text/html; charset=utf-8";
 
-std::string demoPage(std::string_view title, std::string_view bodyHtml) {
-  return renderPage(title, backToStartLink() + std::string(bodyHtml));
+std::string DemoPage(std::string_view title, std::string_view bodyHtml) {
+  return RenderPage(title, BackToStartLink() + std::string(bodyHtml));
 }
 
 std::string link(std::string_view id, std::string_view href, std::string_view text,
                  std::string_view extra = {}) {
-  return "<p><a id=\"" + std::string(id) + "\" href=\"" + escapeHtml(href) + "\"" +
+  return "<p><a id=\"" + std::string(id) + "\" href=\"" + EscapeHtml(href) + "\"" +
          std::string(extra) + ">" + std::string(text) + "</a></p>\n";
 }
 
 // After a click on any link the page reports, 1.5 s later, that its scripts still
 // run, with the history's length before and after: a page replaced by the
 // engine's error page, or a history entry added, shows in the report.
-std::string renderPageKeptPage() {
-  const std::string localFileCall = std::string(kLocalFilePrefix) + demoCallLink();
-  return demoPage(
+std::string RenderPageKeptPage() {
+  const std::string localFileCall = std::string(kLocalFilePrefix) + DemoCallLink();
+  return DemoPage(
       "Links for other programs",
       "<p>These links go to other programs; this page stays as it is.</p>\n" +
-          link("call-link", demoCallLink(), "Call") +
+          link("call-link", DemoCallLink(), "Call") +
           link("local-file-call-link", localFileCall, "A local-file link to a call") +
           "<p id=\"page-kept-status\">Waiting for a click.</p>\n"
           "<script>\n"
@@ -44,8 +44,8 @@ std::string renderPageKeptPage() {
           "</script>\n");
 }
 
-std::string renderDownloadPage() {
-  return demoPage(
+std::string RenderDownloadPage() {
+  return DemoPage(
       "Downloads",
       "<p>Each link offers a file; the launcher asks where to save it.</p>\n" +
           link("download-attachment", routes::kDownloadReport, "A report (attachment)") +
@@ -88,8 +88,8 @@ function openReport() {
 </script>
 )js";
 
-std::string renderNewWindowPage() {
-  return demoPage(
+std::string RenderNewWindowPage() {
+  return DemoPage(
       "New windows",
       std::string(kNewWindowScript) +
           "<p><button id=\"open-report\" type=\"button\" onclick=\"openReport()\">"
@@ -124,7 +124,7 @@ std::string renderNewWindowPage() {
 // a moment after its load (the launcher keeps them from a page still loading).
 // With "?keep-find" the page takes Ctrl+F for itself.
 std::string renderKeysPage() {
-  return demoPage(
+  return DemoPage(
       "Keys",
       "<p>Try F5, Ctrl+R, Ctrl+P, Ctrl+F, Ctrl and plus, minus or 0, Ctrl and the wheel, and "
       "the mouse's back button after opening the picture.</p>\n"
@@ -172,10 +172,10 @@ constexpr std::string_view kKeysPictureSvg =
 
 }  // namespace
 
-std::vector<FixedResponse> browserDemoResponses() {
+std::vector<FixedResponse> BrowserDemoResponses() {
   std::vector<FixedResponse> responses;
-  responses.push_back({routes::kPageKeptDemo, std::string(kHtmlType), "", renderPageKeptPage()});
-  responses.push_back({routes::kDownloadDemo, std::string(kHtmlType), "", renderDownloadPage()});
+  responses.push_back({routes::kPageKeptDemo, std::string(kHtmlType), "", RenderPageKeptPage()});
+  responses.push_back({routes::kDownloadDemo, std::string(kHtmlType), "", RenderDownloadPage()});
   responses.push_back({routes::kDownloadReport, "text/plain; charset=utf-8",
                        "attachment; filename=\"report.txt\"", std::string(kDownloadReportText)});
   // A name with folder parts and a leading dot: a browser keeps only a plain name.
@@ -184,7 +184,7 @@ std::vector<FixedResponse> browserDemoResponses() {
                        "[Desktop Entry]\nType=Application\nName=Planted\nExec=false\n"});
   responses.push_back({routes::kDownloadBroken, "application/octet-stream",
                        "attachment; filename=\"broken.bin\"", std::string(64 * 1024, 'x'), true});
-  responses.push_back({routes::kNewWindowDemo, std::string(kHtmlType), "", renderNewWindowPage()});
+  responses.push_back({routes::kNewWindowDemo, std::string(kHtmlType), "", RenderNewWindowPage()});
   responses.push_back({routes::kKeysDemo, std::string(kHtmlType), "", renderKeysPage()});
   responses.push_back({routes::kKeysPicture, "image/svg+xml", "", std::string(kKeysPictureSvg)});
   return responses;

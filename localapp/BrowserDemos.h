@@ -34,6 +34,6 @@ struct FixedResponse {
 };
 
 // Every route of these demos, each a fixed answer.
-std::vector<FixedResponse> browserDemoResponses();
+std::vector<FixedResponse> BrowserDemoResponses();
 
 }  // namespace ostrel::localapp

@@ -20,7 +20,7 @@ class ConnectionStampingQueue : public httplib::TaskQueue {
   void enqueue(std::function<void()> task) override {
     if (!stamped_) {
       stamped_ = true;
-      beacons_.recordOnce(kFirstRequestBeaconName);
+      beacons_.RecordOnce(kFirstRequestBeaconName);
     }
     inner_->enqueue(std::move(task));
   }

@@ -20,11 +20,11 @@ constexpr std::string_view kDocumentText =
     "This note was written by ostrel-localapp when it started. The launcher opens it\n"
     "through a local-file link whose path contains a space and the letter \xC3\xA4.\n";
 
-std::string systemError(std::string_view what, const std::string& path) {
+std::string SystemError(std::string_view what, const std::string& path) {
   return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
-std::string defaultDocsDir() {
+std::string DefaultDocsDir() {
   const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
   if (runtimeDir != nullptr && runtimeDir[0] == '/') {
     return std::string(runtimeDir) + "/ostrel-localapp";
@@ -33,13 +33,13 @@ std::string defaultDocsDir() {
 }
 
 // Returns an error text, empty if the folder can be used.
-std::string prepareFolder(const std::string& dir, bool mustBePrivate) {
+std::string PrepareFolder(const std::string& dir, bool mustBePrivate) {
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    return systemError("cannot create", dir);
+    return SystemError("cannot create", dir);
   }
   struct stat info {};
   if (lstat(dir.c_str(), &info) != 0) {
-    return systemError("cannot inspect", dir);
+    return SystemError("cannot inspect", dir);
   }
   if (!S_ISDIR(info.st_mode)) {
     return dir + " is not a directory";
@@ -52,9 +52,9 @@ std::string prepareFolder(const std::string& dir, bool mustBePrivate) {
 
 }  // namespace
 
-DemoDocument writeDemoDocument(const std::optional<std::string>& docsDir) {
-  const std::string dir = docsDir.value_or(defaultDocsDir());
-  if (std::string error = prepareFolder(dir, !docsDir.has_value()); !error.empty()) {
+DemoDocument WriteDemoDocument(const std::optional<std::string>& docsDir) {
+  const std::string dir = docsDir.value_or(DefaultDocsDir());
+  if (std::string error = PrepareFolder(dir, !docsDir.has_value()); !error.empty()) {
     return {{}, std::move(error)};
   }
   std::error_code ignored;
@@ -64,7 +64,7 @@ DemoDocument writeDemoDocument(const std::optional<std::string>& docsDir) {
   // O_NOFOLLOW: a planted symlink must not redirect the write elsewhere.
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    return {{}, systemError("cannot write", path)};
+    return {{}, SystemError("cannot write", path)};
   }
   const auto written = write(fd, kDocumentText.data(), kDocumentText.size());
   const bool complete = written == static_cast<ssize_t>(kDocumentText.size());
@@ -72,7 +72,7 @@ DemoDocument writeDemoDocument(const std::optional<std::string>& docsDir) {
     errno = EIO;  // a short write leaves errno untouched
   }
   if (close(fd) != 0 || !complete) {
-    return {{}, systemError("cannot write", path)};
+    return {{}, SystemError("cannot write", path)};
   }
   return {path, {}};
 }

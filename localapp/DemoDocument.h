@@ -16,6 +16,6 @@ struct DemoDocument {
 // Creates `docsDir` if needed (mode 0700) and writes the demo document into it. Without a
 // folder, a per-user one is used that must be a real directory owned by us and closed to
 // others, since /tmp is shared.
-DemoDocument writeDemoDocument(const std::optional<std::string>& docsDir);
+DemoDocument WriteDemoDocument(const std::optional<std::string>& docsDir);
 
 }  // namespace ostrel::localapp

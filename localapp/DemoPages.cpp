@@ -10,14 +10,14 @@ namespace {
 
 constexpr std::string_view kDemoPhoneNumber = "+4930123456";
 
-std::string demoPage(std::string_view title, std::string_view bodyHtml) {
-  return renderPage(title, backToStartLink() + std::string(bodyHtml));
+std::string DemoPage(std::string_view title, std::string_view bodyHtml) {
+  return RenderPage(title, BackToStartLink() + std::string(bodyHtml));
 }
 
-std::string formResultTable(const FormRecord& record) {
+std::string FormResultTable(const FormRecord& record) {
   const auto row = [](std::string_view label, std::string_view id, const std::string& value) {
     return "<tr><th>" + std::string(label) + "</th><td id=\"" + std::string(id) +
-           "\" style=\"white-space: pre-wrap\">" + escapeHtml(value) + "</td></tr>\n";
+           "\" style=\"white-space: pre-wrap\">" + EscapeHtml(value) + "</td></tr>\n";
   };
   return "<h2>Received</h2>\n<p>Submission number <span id=\"form-count\">" +
          std::to_string(record.count) + "</span></p>\n<table id=\"form-result\">\n" +
@@ -28,36 +28,36 @@ std::string formResultTable(const FormRecord& record) {
 
 }  // namespace
 
-std::string demoCallLink() { return std::string(kCallPrefix) + std::string(kDemoPhoneNumber); }
+std::string DemoCallLink() { return std::string(kCallPrefix) + std::string(kDemoPhoneNumber); }
 
-std::string renderLocalFileAnchor(const LocalFileLink& link, std::string_view text) {
+std::string RenderLocalFileAnchor(const LocalFileLink& link, std::string_view text) {
   if (link.link.empty()) {
     return "<span id=\"local-file-unlinkable\">This file cannot be opened from a link: " +
-           escapeHtml(link.problem) + ".</span>";
+           EscapeHtml(link.problem) + ".</span>";
   }
-  return "<a id=\"local-file-link\" href=\"" + escapeHtml(link.link) + "\">" + escapeHtml(text) +
+  return "<a id=\"local-file-link\" href=\"" + EscapeHtml(link.link) + "\">" + EscapeHtml(text) +
          "</a>";
 }
 
-std::string renderLocalFilePage(const LocalFileLink& link, std::string_view path) {
-  return demoPage("Local file",
+std::string RenderLocalFilePage(const LocalFileLink& link, std::string_view path) {
+  return DemoPage("Local file",
                   "<p>The launcher opens this link with the desktop's handler for the file.</p>\n"
                   "<p>" +
-                      renderLocalFileAnchor(link, "Open the demo note") +
-                      "</p>\n<p>Path: <code id=\"local-file-path\">" + escapeHtml(path) +
+                      RenderLocalFileAnchor(link, "Open the demo note") +
+                      "</p>\n<p>Path: <code id=\"local-file-path\">" + EscapeHtml(path) +
                       "</code></p>\n");
 }
 
-std::string renderCallPage() {
-  const std::string link = escapeHtml(demoCallLink());
-  return demoPage("Call link",
+std::string RenderCallPage() {
+  const std::string link = EscapeHtml(DemoCallLink());
+  return DemoPage("Call link",
                   "<p>The launcher hands this link to the desktop's telephony.</p>\n"
                   "<p><a id=\"call-link\" href=\"" +
-                      link + "\">Call " + escapeHtml(kDemoPhoneNumber) + "</a></p>\n");
+                      link + "\">Call " + EscapeHtml(kDemoPhoneNumber) + "</a></p>\n");
 }
 
-std::string renderIframePage() {
-  return demoPage(
+std::string RenderIframePage() {
+  return DemoPage(
       "Inline frame",
       "<p>The frame below is a page of its own.</p>\n<iframe id=\"inner-frame\" src=\"" +
           std::string(routes::kFrameContent) +
@@ -65,7 +65,7 @@ std::string renderIframePage() {
           "solid #c5ccd3; border-radius: 10px; background: #fff\"></iframe>\n");
 }
 
-std::string renderFramesetPage() {
+std::string RenderFramesetPage() {
   // A frameset replaces the body, so this page cannot use the shared layout.
   const std::string content(routes::kFrameContent);
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -75,14 +75,14 @@ std::string renderFramesetPage() {
          "?side=right\">\n</frameset>\n</html>\n";
 }
 
-std::string renderFrameContentPage() {
-  return renderPage("Frame content",
+std::string RenderFrameContentPage() {
+  return RenderPage("Frame content",
                     "<p id=\"frame-text\">This document is shown inside a frame.</p>\n"
                     "<p><a id=\"frame-call-link\" href=\"" +
-                        escapeHtml(demoCallLink()) + "\">A call link inside the frame</a></p>\n");
+                        EscapeHtml(DemoCallLink()) + "\">A call link inside the frame</a></p>\n");
 }
 
-std::string renderFormPage(const std::optional<FormRecord>& received) {
+std::string RenderFormPage(const std::optional<FormRecord>& received) {
   std::string body = "<form id=\"demo-form\" method=\"post\" action=\"" +
                      std::string(routes::kFormDemo) +
                      "\">\n"
@@ -94,13 +94,13 @@ std::string renderFormPage(const std::optional<FormRecord>& received) {
                      "<textarea id=\"field-notes\" name=\"field-notes\" rows=\"5\"></textarea>\n"
                      "<button id=\"submit\" type=\"submit\">Send</button>\n</form>\n";
   if (received) {
-    body += formResultTable(*received);
+    body += FormResultTable(*received);
   }
-  return demoPage("Form", body);
+  return DemoPage("Form", body);
 }
 
-std::string renderTallPage() {
-  return demoPage(
+std::string RenderTallPage() {
+  return DemoPage(
       "Tall page",
       "<p>The element below is far larger than any screen, in both directions.</p>\n"
       "<div id=\"huge-content\" style=\"position: relative; width: 6000px; height: 6000px; "
@@ -109,23 +109,23 @@ std::string renderTallPage() {
       "Bottom right corner</span>\n</div>\n");
 }
 
-std::string renderDeadLinkPage(int deadPort) {
+std::string RenderDeadLinkPage(int deadPort) {
   const std::string target =
       "http://" + std::string(kLocalAppHost) + ":" + std::to_string(deadPort) + "/";
-  return demoPage("Dead link",
+  return DemoPage("Dead link",
                   "<p>Nothing answers at the address of this link.</p>\n"
                   "<p><a id=\"dead-link\" href=\"" +
-                      escapeHtml(target) + "\">" + escapeHtml(target) + "</a></p>\n");
+                      EscapeHtml(target) + "\">" + EscapeHtml(target) + "</a></p>\n");
 }
 
-std::string renderClosePage() {
-  return demoPage("Close the window",
+std::string RenderClosePage() {
+  return DemoPage("Close the window",
                   "<p>The button asks the page's window to close itself.</p>\n"
                   "<button id=\"close-window\" type=\"button\" onclick=\"window.close()\">"
                   "Close window</button>\n");
 }
 
-std::string renderDragPage() {
+std::string RenderDragPage() {
   // What a hostile page can do: offer any address for dragging, a local file
   // included. "?uri=" picks the address. The box fills the lower two thirds of
   // the window whatever the fonts. The drag's start and end are reported
@@ -152,7 +152,7 @@ std::string renderDragPage() {
 })();
 </script>
 )js";
-  return demoPage("Page drag",
+  return DemoPage("Page drag",
                   "<p>The box offers <code id=\"drag-uri\"></code> for dragging. Dropped anywhere "
                   "in the launcher's window, it must not count as files dropped on the window."
                   "</p>\n<div id=\"drag-file\" draggable=\"true\" style=\"position: fixed; "
@@ -162,7 +162,7 @@ std::string renderDragPage() {
                       std::string(kScript));
 }
 
-const std::string& plainTextDocument() {
+const std::string& PlainTextDocument() {
   // Numbered lines follow the introduction so that the document is taller than
   // any window, whatever the fonts of the machine: it shows a scroll bar.
   static const std::string document = [] {

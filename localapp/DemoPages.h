@@ -10,24 +10,24 @@
 namespace ostrel::localapp {
 
 // "callto:" and a number, the kind of link the launcher hands to the desktop's telephony.
-std::string demoCallLink();
+std::string DemoCallLink();
 
 // The anchor `local-file-link` with `text`, or, for a path that cannot be linked, the notice
 // `local-file-unlinkable` saying why.
-std::string renderLocalFileAnchor(const LocalFileLink& link, std::string_view text);
-std::string renderLocalFilePage(const LocalFileLink& link, std::string_view path);
-std::string renderCallPage();
-std::string renderIframePage();
-std::string renderFramesetPage();
-std::string renderFrameContentPage();
+std::string RenderLocalFileAnchor(const LocalFileLink& link, std::string_view text);
+std::string RenderLocalFilePage(const LocalFileLink& link, std::string_view path);
+std::string RenderCallPage();
+std::string RenderIframePage();
+std::string RenderFramesetPage();
+std::string RenderFrameContentPage();
 // With a record, the page also shows what the last submission carried.
-std::string renderFormPage(const std::optional<FormRecord>& received);
-std::string renderTallPage();
-std::string renderDeadLinkPage(int deadPort);
-std::string renderClosePage();
-std::string renderDragPage();
+std::string RenderFormPage(const std::optional<FormRecord>& received);
+std::string RenderTallPage();
+std::string RenderDeadLinkPage(int deadPort);
+std::string RenderClosePage();
+std::string RenderDragPage();
 // Lines after the plain-text document's introduction.
 inline constexpr int kPlainTextNumberedLines = 200;
-const std::string& plainTextDocument();
+const std::string& PlainTextDocument();
 
 }  // namespace ostrel::localapp

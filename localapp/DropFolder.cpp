@@ -21,7 +21,7 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-DirHandle openFolder(const std::string& folder) {
+DirHandle OpenFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     return nullptr;
@@ -35,7 +35,7 @@ DirHandle openFolder(const std::string& folder) {
 
 // Calls `visit` for each regular file in the folder; the stat comes from the folder's own
 // descriptor without following links.
-void forEachRegularFile(DIR* dir,
+void ForEachRegularFile(DIR* dir,
                         const std::function<void(const char* name, const struct stat&)>& visit) {
   const int folderFd = dirfd(dir);
   // readdir is safe here: each call walks its own DIR, and readdir_r is deprecated.
@@ -55,15 +55,15 @@ void forEachRegularFile(DIR* dir,
 
 }  // namespace
 
-DropFolderListing listDropFolder(const std::string& folder) {
+DropFolderListing ListDropFolder(const std::string& folder) {
   DropFolderListing listing;
-  const DirHandle dir = openFolder(folder);
+  const DirHandle dir = OpenFolder(folder);
   if (!dir) {
     listing.error = std::strerror(errno);
     return listing;
   }
   listing.readable = true;
-  forEachRegularFile(dir.get(), [&](const char* name, const struct stat& info) {
+  ForEachRegularFile(dir.get(), [&](const char* name, const struct stat& info) {
     constexpr std::int64_t kNsPerSecond = 1'000'000'000;
     listing.files.push_back({name, static_cast<std::uintmax_t>(info.st_size),
                              info.st_mtim.tv_sec * kNsPerSecond + info.st_mtim.tv_nsec});
@@ -74,16 +74,16 @@ DropFolderListing listDropFolder(const std::string& folder) {
   return listing;
 }
 
-ClearResult clearDropFolder(const std::string& folder) {
+ClearResult ClearDropFolder(const std::string& folder) {
   ClearResult result;
-  const DirHandle dir = openFolder(folder);
+  const DirHandle dir = OpenFolder(folder);
   if (!dir) {
     return result;
   }
   result.readable = true;
   // Collected first: removing entries while readdir walks them may skip some.
   std::vector<std::string> names;
-  forEachRegularFile(
+  ForEachRegularFile(
       dir.get(), [&](const char* name, const struct stat& /*info*/) { names.emplace_back(name); });
   for (const std::string& name : names) {
     // unlinkat never follows a link, so even an entry replaced since the stat stays inside.

@@ -26,10 +26,10 @@ struct ClearResult {
 
 // Only regular files directly inside the folder count: symlinks are never followed, so nothing
 // outside the folder is ever shown or touched.
-DropFolderListing listDropFolder(const std::string& folder);
+DropFolderListing ListDropFolder(const std::string& folder);
 
-// Removes what listDropFolder would show, naming each file relative to the opened folder, so
+// Removes what ListDropFolder would show, naming each file relative to the opened folder, so
 // that neither a request nor a swapped-in symlink can steer the removal elsewhere.
-ClearResult clearDropFolder(const std::string& folder);
+ClearResult ClearDropFolder(const std::string& folder);
 
 }  // namespace ostrel::localapp

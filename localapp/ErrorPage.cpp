@@ -6,7 +6,7 @@
 namespace ostrel::localapp {
 namespace {
 
-std::string_view statusTitle(int status) {
+std::string_view StatusTitle(int status) {
   switch (status) {
     case 400:
       return "Bad request";
@@ -24,9 +24,9 @@ std::string_view statusTitle(int status) {
 }
 }  // namespace
 
-std::string renderErrorPage(int status, std::string_view message) {
-  return renderPage(statusTitle(status), "<p id=\"error-message\">" + escapeHtml(message) +
-                                             "</p>\n" + backToStartLink());
+std::string RenderErrorPage(int status, std::string_view message) {
+  return RenderPage(StatusTitle(status), "<p id=\"error-message\">" + EscapeHtml(message) +
+                                             "</p>\n" + BackToStartLink());
 }
 
 }  // namespace ostrel::localapp

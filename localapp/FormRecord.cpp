@@ -4,11 +4,11 @@
 
 namespace ostrel::localapp {
 
-std::string toJson(const FormRecord& record) {
+std::string ToJson(const FormRecord& record) {
   return "{\"count\":" + std::to_string(record.count) +
-         ",\"field-a\":" + jsonString(record.last.fieldA) +
-         ",\"field-b\":" + jsonString(record.last.fieldB) +
-         ",\"field-notes\":" + jsonString(record.last.notes) + "}";
+         ",\"field-a\":" + JsonString(record.last.fieldA) +
+         ",\"field-b\":" + JsonString(record.last.fieldB) +
+         ",\"field-notes\":" + JsonString(record.last.notes) + "}";
 }
 
 }  // namespace ostrel::localapp

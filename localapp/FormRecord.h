@@ -17,6 +17,6 @@ struct FormRecord {
 };
 
 // {"count":N,"field-a":"...","field-b":"...","field-notes":"..."}
-std::string toJson(const FormRecord& record);
+std::string ToJson(const FormRecord& record);
 
 }  // namespace ostrel::localapp

@@ -32,10 +32,10 @@ constexpr int kStopCheckMs = 100;
 constexpr std::size_t kMaxLingerBytes = std::size_t{1} << 20;
 constexpr auto kMaxLinger = std::chrono::seconds(1);
 
-int toMs(time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); }
+int ToMs(time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); }
 
 // True when the socket is ready (or in error, which the next call reports).
-bool waitFor(socket_t sock, short events, int timeoutMs) {
+bool WaitFor(socket_t sock, short events, int timeoutMs) {
   pollfd entry{sock, events, 0};
   int ready = 0;
   do {
@@ -44,7 +44,7 @@ bool waitFor(socket_t sock, short events, int timeoutMs) {
   return ready > 0;
 }
 
-void addressOf(socket_t sock, bool remote, std::string& ip, int& port) {
+void AddressOf(socket_t sock, bool remote, std::string& ip, int& port) {
   sockaddr_storage address{};
   socklen_t length = sizeof(address);
   auto* generic = reinterpret_cast<sockaddr*>(&address);
@@ -74,28 +74,28 @@ class HeadCountingStream final : public httplib::Stream {
       : sock_(sock), limits_(limits), timeouts_(timeouts) {}
 
   // The next bytes begin a request head.
-  void startRequest() {
+  void StartRequest() {
     inHead_ = true;
     headBytes_ = 0;
     lineBytes_ = 0;
     lines_ = 0;
     previous_ = 0;
   }
-  [[nodiscard]] bool headRefused() const { return refused_; }
-  [[nodiscard]] bool hasBufferedBytes() const { return next_ < end_; }
+  [[nodiscard]] bool HeadRefused() const { return refused_; }
+  [[nodiscard]] bool HasBufferedBytes() const { return next_ < end_; }
   // Writes the library makes after a refused head are dropped: the refusal is answered here.
-  ssize_t writeOwn(const char* data, std::size_t size) { return sendAll(data, size); }
+  ssize_t WriteOwn(const char* data, std::size_t size) { return SendAll(data, size); }
 
   bool is_readable() const override {
-    return hasBufferedBytes() || waitFor(sock_, POLLIN, timeouts_.readMs);
+    return HasBufferedBytes() || WaitFor(sock_, POLLIN, timeouts_.readMs);
   }
-  bool is_writable() const override { return waitFor(sock_, POLLOUT, timeouts_.writeMs); }
+  bool is_writable() const override { return WaitFor(sock_, POLLOUT, timeouts_.writeMs); }
 
   ssize_t read(char* out, std::size_t size) override {
     if (refused_) {
       return -1;
     }
-    if (!hasBufferedBytes()) {
+    if (!HasBufferedBytes()) {
       if (!is_readable()) {
         return -1;
       }
@@ -112,7 +112,7 @@ class HeadCountingStream final : public httplib::Stream {
     const std::size_t count = std::min(size, end_ - next_);
     std::memcpy(out, buffer_ + next_, count);
     next_ += count;
-    if (inHead_ && !countHead(out, count)) {
+    if (inHead_ && !CountHead(out, count)) {
       refused_ = true;
       return -1;
     }
@@ -123,21 +123,21 @@ class HeadCountingStream final : public httplib::Stream {
     if (refused_) {
       return static_cast<ssize_t>(size);
     }
-    return sendAll(data, size);
+    return SendAll(data, size);
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    addressOf(sock_, true, ip, port);
+    AddressOf(sock_, true, ip, port);
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
-    addressOf(sock_, false, ip, port);
+    AddressOf(sock_, false, ip, port);
   }
   socket_t socket() const override { return sock_; }
 
  private:
   // Follows the head line by line as the library parses it: lines end with "\n", and a line
   // that is just "\r\n" after the request line ends the head. False once over a limit.
-  bool countHead(const char* bytes, std::size_t count) {
+  bool CountHead(const char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count && inHead_; ++i) {
       const char byte = bytes[i];
       ++headBytes_;
@@ -158,7 +158,7 @@ class HeadCountingStream final : public httplib::Stream {
     return true;
   }
 
-  ssize_t sendAll(const char* data, std::size_t size) {
+  ssize_t SendAll(const char* data, std::size_t size) {
     std::size_t sent = 0;
     while (sent < size) {
       if (!is_writable()) {
@@ -191,7 +191,7 @@ class HeadCountingStream final : public httplib::Stream {
 };
 
 // Says no more, then reads and drops what the client still sends, for a short while.
-void lingerAndClose(socket_t sock) {
+void LingerAndClose(socket_t sock) {
   shutdown(sock, SHUT_WR);
   const auto deadline = std::chrono::steady_clock::now() + kMaxLinger;
   char sink[4096];
@@ -199,7 +199,7 @@ void lingerAndClose(socket_t sock) {
   while (drained < kMaxLingerBytes) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !waitFor(sock, POLLIN, static_cast<int>(left.count()))) {
+    if (left.count() <= 0 || !WaitFor(sock, POLLIN, static_cast<int>(left.count()))) {
       break;
     }
     const ssize_t got = recv(sock, sink, sizeof(sink), 0);
@@ -213,7 +213,7 @@ void lingerAndClose(socket_t sock) {
 
 }  // namespace
 
-void GuardedHttpServer::closeConnectionAfterResponse() {
+void GuardedHttpServer::CloseConnectionAfterResponse() {
   if (t_connection != nullptr) {
     t_connection->closeAfterResponse = true;
   }
@@ -226,17 +226,17 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
   t_connection = &requests;
   HeadCountingStream stream(
       sock, limits_,
-      {toMs(read_timeout_sec_, read_timeout_usec_), toMs(write_timeout_sec_, write_timeout_usec_)});
+      {ToMs(read_timeout_sec_, read_timeout_usec_), ToMs(write_timeout_sec_, write_timeout_usec_)});
   bool served = false;
   bool refused = false;
   for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
-    if (!stream.hasBufferedBytes() && !awaitRequest(sock)) {
+    if (!stream.HasBufferedBytes() && !AwaitRequest(sock)) {
       break;
     }
-    stream.startRequest();
+    stream.StartRequest();
     bool closed = false;
     served = process_request(stream, left == 1, closed, nullptr);
-    if (stream.headRefused()) {
+    if (stream.HeadRefused()) {
       const std::string page = refusalPage_
                                    ? refusalPage_(431, "The request's header is too large.")
                                    : std::string("Request header too large\n");
@@ -250,7 +250,7 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
           "Cache-Control: no-store\r\n"
           "X-Content-Type-Options: nosniff\r\n\r\n" +
           page;
-      stream.writeOwn(response.data(), response.size());
+      stream.WriteOwn(response.data(), response.size());
       refused = true;
       break;
     }
@@ -264,7 +264,7 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
   }
   t_connection = nullptr;
   if (refused) {
-    lingerAndClose(sock);
+    LingerAndClose(sock);
   } else {
     shutdown(sock, SHUT_RDWR);
     close(sock);
@@ -273,11 +273,11 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
 }
 
 // Waits for the next request of the connection, looking now and then whether the server stops.
-bool GuardedHttpServer::awaitRequest(socket_t sock) const {
+bool GuardedHttpServer::AwaitRequest(socket_t sock) const {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
   while (svr_sock_ != INVALID_SOCKET) {
-    if (waitFor(sock, POLLIN, kStopCheckMs)) {
+    if (WaitFor(sock, POLLIN, kStopCheckMs)) {
       return true;
     }
     if (std::chrono::steady_clock::now() >= deadline) {

@@ -29,15 +29,15 @@ class GuardedHttpServer : public httplib::Server {
 
   explicit GuardedHttpServer(HeadLimits limits = {}) : limits_(limits) {}
 
-  void setRefusalPage(RefusalPage page) { refusalPage_ = std::move(page); }
+  void SetRefusalPage(RefusalPage page) { refusalPage_ = std::move(page); }
 
   // From a handler: answer this request, then close the connection instead of reading the
   // next request from it (whatever is left of this one's body would be taken for one).
-  static void closeConnectionAfterResponse();
+  static void CloseConnectionAfterResponse();
 
  private:
   bool process_and_close_socket(socket_t sock) override;
-  [[nodiscard]] bool awaitRequest(socket_t sock) const;
+  [[nodiscard]] bool AwaitRequest(socket_t sock) const;
 
   HeadLimits limits_;
   RefusalPage refusalPage_;

@@ -2,7 +2,7 @@
 
 namespace ostrel::localapp {
 
-std::string escapeHtml(std::string_view text) {
+std::string EscapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {

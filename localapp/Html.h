@@ -6,6 +6,6 @@
 namespace ostrel::localapp {
 
 // Makes text safe both between tags and inside double- or single-quoted attributes.
-std::string escapeHtml(std::string_view text);
+std::string EscapeHtml(std::string_view text);
 
 }  // namespace ostrel::localapp

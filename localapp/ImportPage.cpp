@@ -11,7 +11,7 @@
 namespace ostrel::localapp {
 namespace {
 
-std::string localTimeText(std::int64_t nsSinceEpoch) {
+std::string LocalTimeText(std::int64_t nsSinceEpoch) {
   constexpr std::int64_t kNsPerSecond = 1'000'000'000;
   const time_t seconds = static_cast<time_t>(nsSinceEpoch / kNsPerSecond);
   tm parts{};
@@ -23,14 +23,14 @@ std::string localTimeText(std::int64_t nsSinceEpoch) {
   return text.data();
 }
 
-std::string fileTable(const DropFolderListing& listing) {
+std::string FileTable(const DropFolderListing& listing) {
   std::string html =
       "<table id=\"imported-files\">\n<thead><tr><th>Name</th><th>Size (bytes)</th>"
       "<th>Modified</th></tr></thead>\n<tbody>\n";
   for (const DroppedFile& file : listing.files) {
-    html += "<tr class=\"imported-file\"><td class=\"file-name\">" + escapeHtml(file.name) +
+    html += "<tr class=\"imported-file\"><td class=\"file-name\">" + EscapeHtml(file.name) +
             "</td><td class=\"number\">" + std::to_string(file.size) + "</td><td>" +
-            localTimeText(file.modifiedNs) + "</td></tr>\n";
+            LocalTimeText(file.modifiedNs) + "</td></tr>\n";
   }
   html += "</tbody>\n</table>\n";
   if (listing.files.empty()) {
@@ -39,13 +39,13 @@ std::string fileTable(const DropFolderListing& listing) {
   return html;
 }
 
-std::string clearForm() {
-  return "<form method=\"post\" action=\"" + escapeHtml(routes::kImport) +
+std::string ClearForm() {
+  return "<form method=\"post\" action=\"" + EscapeHtml(routes::kImport) +
          "\">\n<input type=\"hidden\" name=\"action\" value=\"clear\">\n"
          "<button id=\"clear-imported\" type=\"submit\">Remove these files</button>\n</form>\n";
 }
 
-std::string clearNotice(const ClearOutcome& outcome) {
+std::string ClearNotice(const ClearOutcome& outcome) {
   std::string text = "Removed " + std::to_string(outcome.removed) + " file(s).";
   if (outcome.failed > 0) {
     text += " " + std::to_string(outcome.failed) + " file(s) could not be removed.";
@@ -55,25 +55,25 @@ std::string clearNotice(const ClearOutcome& outcome) {
 
 }  // namespace
 
-std::string renderImportPage(std::string_view folder, const DropFolderListing& listing,
+std::string RenderImportPage(std::string_view folder, const DropFolderListing& listing,
                              const std::optional<ClearOutcome>& lastClear) {
-  std::string body = backToStartLink();
+  std::string body = BackToStartLink();
   if (lastClear) {
-    body += clearNotice(*lastClear);
+    body += ClearNotice(*lastClear);
   }
-  body += "<p>Drop folder: <code id=\"drop-folder-path\">" + escapeHtml(folder) + "</code></p>\n";
+  body += "<p>Drop folder: <code id=\"drop-folder-path\">" + EscapeHtml(folder) + "</code></p>\n";
   if (!listing.readable) {
     body += "<p id=\"drop-folder-missing\" class=\"notice\">The drop folder cannot be read (" +
-            escapeHtml(listing.error) +
+            EscapeHtml(listing.error) +
             "). Files dropped onto the launcher will appear here "
             "once it exists.</p>\n";
-    return renderPage("Imported files", body);
+    return RenderPage("Imported files", body);
   }
-  body += fileTable(listing);
+  body += FileTable(listing);
   if (!listing.files.empty()) {
-    body += clearForm();
+    body += ClearForm();
   }
-  return renderPage("Imported files", body);
+  return RenderPage("Imported files", body);
 }
 
 }  // namespace ostrel::localapp

@@ -15,7 +15,7 @@ struct ClearOutcome {
 };
 
 // `lastClear` is set when the page is shown right after the clear button was used.
-std::string renderImportPage(std::string_view folder, const DropFolderListing& listing,
+std::string RenderImportPage(std::string_view folder, const DropFolderListing& listing,
                              const std::optional<ClearOutcome>& lastClear);
 
 }  // namespace ostrel::localapp

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence at the start of `text`, or 0 if there is none.
-std::size_t utf8SequenceLength(std::string_view text) {
+std::size_t Utf8SequenceLength(std::string_view text) {
   const auto lead = static_cast<std::uint8_t>(text[0]);
   std::size_t length = 0;
   std::uint32_t codePoint = 0;
@@ -45,7 +45,7 @@ std::size_t utf8SequenceLength(std::string_view text) {
   return (overlong || surrogate || codePoint > 0x10FFFF) ? 0 : length;
 }
 
-void appendControlEscape(std::string& out, char c) {
+void AppendControlEscape(std::string& out, char c) {
   switch (c) {
     case '\n':
       out += "\\n";
@@ -74,11 +74,11 @@ void appendControlEscape(std::string& out, char c) {
 
 }  // namespace
 
-std::string jsonString(std::string_view text) {
+std::string JsonString(std::string_view text) {
   std::string out = "\"";
   out.reserve(text.size() + 2);
   while (!text.empty()) {
-    const std::size_t length = utf8SequenceLength(text);
+    const std::size_t length = Utf8SequenceLength(text);
     if (length == 0) {
       out += kReplacementCharacter;
       text.remove_prefix(1);
@@ -89,7 +89,7 @@ std::string jsonString(std::string_view text) {
       out += '\\';
       out += c;
     } else if (static_cast<std::uint8_t>(c) < 0x20) {
-      appendControlEscape(out, c);
+      AppendControlEscape(out, c);
     } else {
       out += text.substr(0, length);
     }

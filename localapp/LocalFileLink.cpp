@@ -16,7 +16,7 @@ enum class Part { Path, Query, Fragment };
 // What the engine (a URL parser of the WHATWG standard) does not keep as it is in each part of
 // an http address: control bytes are dropped or escaped everywhere, '\' becomes '/' in the
 // path, and the rest is escaped.
-bool engineChanges(std::uint8_t byte, Part part) {
+bool EngineChanges(std::uint8_t byte, Part part) {
   if (byte < 0x20 || byte == 0x7F) {
     return true;
   }
@@ -38,7 +38,7 @@ bool engineChanges(std::uint8_t byte, Part part) {
   }
 }
 
-int hexValue(char c) {
+int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -46,12 +46,12 @@ int hexValue(char c) {
 }
 
 // The byte an escape "%XY" at `at` stands for, if there is one.
-std::optional<std::uint8_t> escapedByte(std::string_view text, std::size_t at) {
+std::optional<std::uint8_t> EscapedByte(std::string_view text, std::size_t at) {
   if (at + 2 >= text.size() || text[at] != '%') {
     return std::nullopt;
   }
-  const int high = hexValue(text[at + 1]);
-  const int low = hexValue(text[at + 2]);
+  const int high = HexValue(text[at + 1]);
+  const int low = HexValue(text[at + 2]);
   if (high < 0 || low < 0) {
     return std::nullopt;
   }
@@ -61,7 +61,7 @@ std::optional<std::uint8_t> escapedByte(std::string_view text, std::size_t at) {
 // Length of the well-formed UTF-8 character `next(0), next(1), ...` (no overlongs, no
 // surrogates, nothing above U+10FFFF), 0 if there is none.
 template <typename Next>
-int utf8Length(Next next) {
+int Utf8Length(Next next) {
   const std::optional<std::uint8_t> lead = next(0);
   if (!lead) return 0;
   int length = 0;
@@ -90,24 +90,24 @@ int utf8Length(Next next) {
 }
 
 // Whether the launcher would decode the text at `at` (a '%' of the path itself).
-bool launcherDecodes(std::string_view path, std::size_t at) {
-  const std::optional<std::uint8_t> byte = escapedByte(path, at);
+bool LauncherDecodes(std::string_view path, std::size_t at) {
+  const std::optional<std::uint8_t> byte = EscapedByte(path, at);
   if (!byte) {
     return false;
   }
-  return *byte == ' ' || utf8Length([&](int i) {
-                           return escapedByte(path, at + 3 * static_cast<std::size_t>(i));
+  return *byte == ' ' || Utf8Length([&](int i) {
+                           return EscapedByte(path, at + 3 * static_cast<std::size_t>(i));
                          }) > 0;
 }
 
 // "." and ".." segments, however spelled, are resolved away by the engine.
-bool isDotSegment(std::string_view segment) {
+bool IsDotSegment(std::string_view segment) {
   std::string dots;
   for (std::size_t i = 0; i < segment.size();) {
     if (segment[i] == '.') {
       dots += '.';
       ++i;
-    } else if (escapedByte(segment, i) == std::uint8_t{'.'}) {
+    } else if (EscapedByte(segment, i) == std::uint8_t{'.'}) {
       dots += '.';
       i += 3;
     } else {
@@ -126,7 +126,7 @@ std::string describe(std::uint8_t byte) {
 
 }  // namespace
 
-LocalFileLink localFileLink(std::string_view absolutePath) {
+LocalFileLink MakeLocalFileLink(std::string_view absolutePath) {
   constexpr std::string_view kHex = "0123456789ABCDEF";
   const auto refuse = [](std::string problem) { return LocalFileLink{{}, std::move(problem)}; };
   for (const std::string_view marker : {kCallPrefix, kErrorPageMarker}) {
@@ -141,7 +141,7 @@ LocalFileLink localFileLink(std::string_view absolutePath) {
   for (std::size_t i = 0; i < absolutePath.size();) {
     const auto byte = static_cast<std::uint8_t>(absolutePath[i]);
     if (byte >= 0x80) {
-      const int length = utf8Length([&](int k) -> std::optional<std::uint8_t> {
+      const int length = Utf8Length([&](int k) -> std::optional<std::uint8_t> {
         const std::size_t at = i + static_cast<std::size_t>(k);
         if (at >= absolutePath.size()) return std::nullopt;
         return static_cast<std::uint8_t>(absolutePath[at]);
@@ -160,10 +160,10 @@ LocalFileLink localFileLink(std::string_view absolutePath) {
     }
     if (byte == ' ') {
       link += "%20";
-    } else if (byte == '%' && launcherDecodes(absolutePath, i)) {
+    } else if (byte == '%' && LauncherDecodes(absolutePath, i)) {
       return refuse("its text \"" + std::string(absolutePath.substr(i, 3)) +
                     "\" would be read as an escape");
-    } else if (engineChanges(byte, part)) {
+    } else if (EngineChanges(byte, part)) {
       return refuse("it contains " + describe(byte));
     } else {
       if (byte == '?' && part == Part::Path) {
@@ -181,7 +181,7 @@ LocalFileLink localFileLink(std::string_view absolutePath) {
   const std::string_view path = absolutePath.substr(0, pathEnd);
   for (std::size_t start = 0; start <= path.size();) {
     const std::size_t slash = std::min(path.find('/', start), path.size());
-    if (isDotSegment(path.substr(start, slash - start))) {
+    if (IsDotSegment(path.substr(start, slash - start))) {
       return refuse("it has a \".\" or \"..\" folder, which the browser would resolve");
     }
     start = slash + 1;

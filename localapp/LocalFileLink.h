@@ -21,6 +21,6 @@ struct LocalFileLink {
 // or drops ('"', '<', '>', '`', control characters, and depending on where they stand '{',
 // '}', '\' and '\''), bytes that are no UTF-8, text the launcher would decode ("%20", escaped
 // UTF-8), "." and ".." segments, which the engine resolves, and the launcher's own markers.
-LocalFileLink localFileLink(std::string_view absolutePath);
+LocalFileLink MakeLocalFileLink(std::string_view absolutePath);
 
 }  // namespace ostrel::localapp

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kHighestPort = 65535;
 
-std::optional<int> parsePort(std::string_view text, int lowest) {
+std::optional<int> ParsePort(std::string_view text, int lowest) {
   int value = 0;
   const auto* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -26,7 +26,7 @@ class ArgumentReader {
   [[nodiscard]] bool done() const { return index_ >= args_.size(); }
 
   // Splits "--name=value" so both spellings share one code path.
-  std::string_view nextName() {
+  std::string_view NextName() {
     std::string_view arg = args_[index_++];
     inlineValue_.reset();
     if (const auto equals = arg.find('=');
@@ -47,7 +47,7 @@ class ArgumentReader {
     return args_[index_++];
   }
 
-  [[nodiscard]] bool hasUnusedInlineValue() const { return inlineValue_.has_value(); }
+  [[nodiscard]] bool HasUnusedInlineValue() const { return inlineValue_.has_value(); }
 
  private:
   std::span<const std::string_view> args_;
@@ -56,20 +56,20 @@ class ArgumentReader {
 };
 
 // Each reader returns an error text, empty when the option was taken.
-std::string readFlag(std::string_view name, const ArgumentReader& reader, bool& flag) {
-  if (reader.hasUnusedInlineValue()) {
+std::string ReadFlag(std::string_view name, const ArgumentReader& reader, bool& flag) {
+  if (reader.HasUnusedInlineValue()) {
     return "option " + std::string(name) + " takes no value";
   }
   flag = true;
   return {};
 }
 
-std::string readPort(std::string_view name, ArgumentReader& reader, int lowest, int& port) {
+std::string ReadPort(std::string_view name, ArgumentReader& reader, int lowest, int& port) {
   const auto text = reader.value();
   if (!text) {
     return "option " + std::string(name) + " needs a value";
   }
-  const auto parsed = parsePort(*text, lowest);
+  const auto parsed = ParsePort(*text, lowest);
   if (!parsed) {
     return "invalid port for " + std::string(name) + ": '" + std::string(*text) + "'";
   }
@@ -77,7 +77,7 @@ std::string readPort(std::string_view name, ArgumentReader& reader, int lowest, 
   return {};
 }
 
-std::string readFolder(std::string_view name, ArgumentReader& reader, std::string& folder) {
+std::string ReadFolder(std::string_view name, ArgumentReader& reader, std::string& folder) {
   const auto text = reader.value();
   if (!text || text->empty()) {
     return "option " + std::string(name) + " needs a folder";
@@ -86,24 +86,24 @@ std::string readFolder(std::string_view name, ArgumentReader& reader, std::strin
   return {};
 }
 
-std::string readOption(std::string_view name, ArgumentReader& reader, Options& options) {
+std::string ReadOption(std::string_view name, ArgumentReader& reader, Options& options) {
   if (name == "--help") {
-    return readFlag(name, reader, options.showHelp);
+    return ReadFlag(name, reader, options.showHelp);
   }
   if (name == "--print-port") {
-    return readFlag(name, reader, options.printPort);
+    return ReadFlag(name, reader, options.printPort);
   }
   if (name == "--port") {
-    return readPort(name, reader, 0, options.port);
+    return ReadPort(name, reader, 0, options.port);
   }
   if (name == "--dead-port") {
-    return readPort(name, reader, 1, options.deadPort);
+    return ReadPort(name, reader, 1, options.deadPort);
   }
   if (name == "--drop-folder") {
-    return readFolder(name, reader, options.dropFolder);
+    return ReadFolder(name, reader, options.dropFolder);
   }
   if (name == "--docs-dir") {
-    return readFolder(name, reader, options.docsDir.emplace());
+    return ReadFolder(name, reader, options.docsDir.emplace());
   }
   if (name == "--start-redirect") {
     const auto text = reader.value();
@@ -120,16 +120,16 @@ std::string readOption(std::string_view name, ArgumentReader& reader, Options& o
 
 }  // namespace
 
-ParsedOptions parseOptions(std::span<const std::string_view> args) {
+ParsedOptions ParseOptions(std::span<const std::string_view> args) {
   ParsedOptions parsed;
   ArgumentReader reader(args);
   while (!reader.done() && parsed.error.empty()) {
-    parsed.error = readOption(reader.nextName(), reader, parsed.options);
+    parsed.error = ReadOption(reader.NextName(), reader, parsed.options);
   }
   return parsed;
 }
 
-std::string usageText(std::string_view programName) {
+std::string UsageText(std::string_view programName) {
   std::string text = "Usage: " + std::string(programName) + " [options]\n";
   text += "Stand-in for the local web application, served on " + std::string(kLocalAppHost) +
           " only.\n\n"

@@ -31,8 +31,8 @@ struct ParsedOptions {
 };
 
 // `args` excludes the program name. Values follow as the next argument or after '='.
-ParsedOptions parseOptions(std::span<const std::string_view> args);
+ParsedOptions ParseOptions(std::span<const std::string_view> args);
 
-std::string usageText(std::string_view programName);
+std::string UsageText(std::string_view programName);
 
 }  // namespace ostrel::localapp

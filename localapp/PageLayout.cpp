@@ -62,8 +62,8 @@ window.addEventListener('load', function () {
 
 }  // namespace
 
-std::string renderPage(std::string_view title, std::string_view bodyHtml) {
-  const std::string escapedTitle = escapeHtml(title);
+std::string RenderPage(std::string_view title, std::string_view bodyHtml) {
+  const std::string escapedTitle = EscapeHtml(title);
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
@@ -77,8 +77,8 @@ std::string renderPage(std::string_view title, std::string_view bodyHtml) {
   return html;
 }
 
-std::string backToStartLink() {
-  return "<p><a id=\"back-to-start\" href=\"" + escapeHtml(kStartPath) +
+std::string BackToStartLink() {
+  return "<p><a id=\"back-to-start\" href=\"" + EscapeHtml(kStartPath) +
          "\">\xE2\x86\x90 Back to the start page</a></p>\n";
 }
 

@@ -31,7 +31,7 @@ constexpr std::size_t kMaxRequestBody = std::size_t{1} << 20;
 
 // Route paths are matched as regular expressions by the library, and ".php" must not
 // match "Xphp".
-std::string exactPattern(std::string_view path) {
+std::string ExactPattern(std::string_view path) {
   constexpr std::string_view kSpecial = "\\^$.|?*+()[]{}";
   std::string pattern;
   for (const char c : path) {
@@ -43,7 +43,7 @@ std::string exactPattern(std::string_view path) {
   return pattern;
 }
 
-std::optional<std::size_t> countParameter(const httplib::Request& request, const char* name) {
+std::optional<std::size_t> CountParameter(const httplib::Request& request, const char* name) {
   if (!request.has_param(name)) {
     return std::nullopt;
   }
@@ -56,24 +56,24 @@ std::optional<std::size_t> countParameter(const httplib::Request& request, const
   return value;
 }
 
-std::string formField(const httplib::Request& request, const char* name) {
+std::string FormField(const httplib::Request& request, const char* name) {
   if (request.is_multipart_form_data()) {
     return request.has_file(name) ? request.get_file_value(name).content : std::string();
   }
   return request.get_param_value(name);
 }
 
-void setErrorPage(httplib::Response& response, int status, std::string_view message) {
+void SetErrorPage(httplib::Response& response, int status, std::string_view message) {
   response.status = status;
-  response.set_content(renderErrorPage(status, message), kHtml);
+  response.set_content(RenderErrorPage(status, message), kHtml);
 }
 
 // Refused before its body is read: the body, if any, must not be taken for the next request,
 // so the connection ends with the answer.
 void refuse(httplib::Response& response, int status, std::string_view message) {
-  setErrorPage(response, status, message);
+  SetErrorPage(response, status, message);
   response.set_header("Connection", "close");
-  GuardedHttpServer::closeConnectionAfterResponse();
+  GuardedHttpServer::CloseConnectionAfterResponse();
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -84,7 +84,7 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool equalsIgnoringCase(std::string_view text, std::string_view lowercase) {
+bool EqualsIgnoringCase(std::string_view text, std::string_view lowercase) {
   return std::equal(
       text.begin(), text.end(), lowercase.begin(), lowercase.end(),
       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
@@ -92,7 +92,7 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lowercase) {
 
 // The library inflates gzip, deflate and brotli bodies whole before it compares any size with
 // the limit, so a small request could make it hold gigabytes. Only "identity" is taken.
-bool hasEncodedBody(const httplib::Request& request) {
+bool HasEncodedBody(const httplib::Request& request) {
   const std::size_t count = request.get_header_value_count("Content-Encoding");
   for (std::size_t i = 0; i < count; ++i) {
     const std::string value = request.get_header_value("Content-Encoding", i);
@@ -100,7 +100,7 @@ bool hasEncodedBody(const httplib::Request& request) {
     while (!codings.empty()) {
       const auto comma = codings.find(',');
       const std::string_view coding = trimmed(codings.substr(0, comma));
-      if (!coding.empty() && !equalsIgnoringCase(coding, "identity")) {
+      if (!coding.empty() && !EqualsIgnoringCase(coding, "identity")) {
         return true;
       }
       codings = comma == std::string_view::npos ? std::string_view() : codings.substr(comma + 1);
@@ -111,14 +111,14 @@ bool hasEncodedBody(const httplib::Request& request) {
 
 // The library limits a body by its Content-Length only: a chunked body, or one that runs to
 // the end of the connection, it would hold whole, however long.
-bool hasUnboundedBody(const httplib::Request& request) {
+bool HasUnboundedBody(const httplib::Request& request) {
   return request.has_header("Transfer-Encoding") ||
          (request.method == "POST" && !request.has_header("Content-Length"));
 }
 
 // Keeps the library's default SO_REUSEPORT out: with it a second instance could bind the
 // same port and silently take a share of the requests.
-void allowOnlyAddressReuse(socket_t socket) {
+void AllowOnlyAddressReuse(socket_t socket) {
   const int yes = 1;
   setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
 }
@@ -126,8 +126,8 @@ void allowOnlyAddressReuse(socket_t socket) {
 }  // namespace
 
 LocalAppServer::LocalAppServer(ServerConfig config)
-    : config_(std::move(config)), localFileLink_(localFileLink(config_.demoDocumentPath)) {
-  http_.set_socket_options(allowOnlyAddressReuse);
+    : config_(std::move(config)), localFileLink_(MakeLocalFileLink(config_.demoDocumentPath)) {
+  http_.set_socket_options(AllowOnlyAddressReuse);
   http_.set_payload_max_length(kMaxRequestBody);
   http_.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
 
@@ -143,24 +143,24 @@ LocalAppServer::LocalAppServer(ServerConfig config)
     return queue;
   };
 
-  http_.setRefusalPage(
-      [](int status, const std::string& message) { return renderErrorPage(status, message); });
+  http_.SetRefusalPage(
+      [](int status, const std::string& message) { return RenderErrorPage(status, message); });
   http_.set_pre_routing_handler(
-      [this](const auto& request, auto& response) { return screenRequest(request, response); });
+      [this](const auto& request, auto& response) { return ScreenRequest(request, response); });
   http_.set_error_handler([](const httplib::Request& /*request*/, httplib::Response& response) {
     if (response.body.empty()) {
-      setErrorPage(response, response.status, "The request could not be answered.");
+      SetErrorPage(response, response.status, "The request could not be answered.");
     }
   });
   http_.set_exception_handler([](const httplib::Request& /*request*/, httplib::Response& response,
                                  const std::exception_ptr& /*error*/) {
-    setErrorPage(response, 500, "The page failed to render.");
+    SetErrorPage(response, 500, "The page failed to render.");
   });
 
-  addPageRoutes();
-  addImportRoutes();
-  addFormRoutes();
-  addBeaconRoutes();
+  AddPageRoutes();
+  AddImportRoutes();
+  AddFormRoutes();
+  AddBeaconRoutes();
 }
 
 std::optional<int> LocalAppServer::bind(int port) {
@@ -181,18 +181,18 @@ void LocalAppServer::stop() {
   http_.stop();
 }
 
-void LocalAppServer::addRoute(std::string_view method, std::string_view path, Handler handler) {
+void LocalAppServer::AddRoute(std::string_view method, std::string_view path, Handler handler) {
   methodsByPath_[std::string(path)].emplace_back(method);
   if (method == "GET") {
-    http_.Get(exactPattern(path), std::move(handler));
+    http_.Get(ExactPattern(path), std::move(handler));
   } else {
-    http_.Post(exactPattern(path), std::move(handler));
+    http_.Post(ExactPattern(path), std::move(handler));
   }
 }
 
 // Runs before the body is read: unknown paths, wrong methods, bodies the library would hold
 // whole and foreign posts end here.
-httplib::Server::HandlerResponse LocalAppServer::screenRequest(const httplib::Request& request,
+httplib::Server::HandlerResponse LocalAppServer::ScreenRequest(const httplib::Request& request,
                                                                httplib::Response& response) const {
   using Outcome = httplib::Server::HandlerResponse;
   const auto known = methodsByPath_.find(request.path);
@@ -211,16 +211,16 @@ httplib::Server::HandlerResponse LocalAppServer::screenRequest(const httplib::Re
     refuse(response, 405, "This page does not accept " + request.method + " requests.");
     return Outcome::Handled;
   }
-  if (hasEncodedBody(request)) {
+  if (HasEncodedBody(request)) {
     response.set_header("Accept-Encoding", "identity");
     refuse(response, 415, "Request bodies are taken without content coding only.");
     return Outcome::Handled;
   }
-  if (hasUnboundedBody(request)) {
+  if (HasUnboundedBody(request)) {
     refuse(response, 411, "A request body needs its length given in Content-Length.");
     return Outcome::Handled;
   }
-  if (request.method == "POST" && !isSameOrigin(request)) {
+  if (request.method == "POST" && !IsSameOrigin(request)) {
     refuse(response, 403, "Only pages of this application may send this form.");
     return Outcome::Handled;
   }
@@ -230,7 +230,7 @@ httplib::Server::HandlerResponse LocalAppServer::screenRequest(const httplib::Re
 // Browsers name the page that caused a request in Origin (or at least Referer); a request
 // without either does not come from another site's page. The fixed address is compared, not
 // the Host header, which a rebound DNS name would control.
-bool LocalAppServer::isSameOrigin(const httplib::Request& request) const {
+bool LocalAppServer::IsSameOrigin(const httplib::Request& request) const {
   if (request.has_header("Origin")) {
     return request.get_header_value("Origin") == ownOrigin_;
   }
@@ -241,30 +241,30 @@ bool LocalAppServer::isSameOrigin(const httplib::Request& request) const {
   return true;
 }
 
-void LocalAppServer::addPageRoutes() {
+void LocalAppServer::AddPageRoutes() {
   const auto page = [this](std::string_view path, std::string html) {
-    addRoute("GET", path, [html = std::move(html)](const auto& /*request*/, auto& response) {
+    AddRoute("GET", path, [html = std::move(html)](const auto& /*request*/, auto& response) {
       response.set_content(html, kHtml);
     });
   };
-  addRoute("GET", routes::kStart, [this](const httplib::Request& request, auto& response) {
+  AddRoute("GET", routes::kStart, [this](const httplib::Request& request, auto& response) {
     if (config_.startRedirect) {
       response.set_redirect(*config_.startRedirect, 303);
       return;
     }
-    response.set_content(renderStartPage(!request.has_param("nopopup"), localFileLink_), kHtml);
+    response.set_content(RenderStartPage(!request.has_param("nopopup"), localFileLink_), kHtml);
   });
-  page(routes::kLocalFileDemo, renderLocalFilePage(localFileLink_, config_.demoDocumentPath));
-  page(routes::kCallDemo, renderCallPage());
-  page(routes::kIframeDemo, renderIframePage());
-  page(routes::kFramesetDemo, renderFramesetPage());
-  page(routes::kFrameContent, renderFrameContentPage());
-  page(routes::kTallDemo, renderTallPage());
-  page(routes::kDeadLinkDemo, renderDeadLinkPage(config_.deadPort));
-  page(routes::kCloseDemo, renderClosePage());
-  page(routes::kDragDemo, renderDragPage());
-  for (FixedResponse& fixed : browserDemoResponses()) {
-    addRoute("GET", fixed.path,
+  page(routes::kLocalFileDemo, RenderLocalFilePage(localFileLink_, config_.demoDocumentPath));
+  page(routes::kCallDemo, RenderCallPage());
+  page(routes::kIframeDemo, RenderIframePage());
+  page(routes::kFramesetDemo, RenderFramesetPage());
+  page(routes::kFrameContent, RenderFrameContentPage());
+  page(routes::kTallDemo, RenderTallPage());
+  page(routes::kDeadLinkDemo, RenderDeadLinkPage(config_.deadPort));
+  page(routes::kCloseDemo, RenderClosePage());
+  page(routes::kDragDemo, RenderDragPage());
+  for (FixedResponse& fixed : BrowserDemoResponses()) {
+    AddRoute("GET", fixed.path,
              [fixed = std::move(fixed)](const auto& /*request*/, auto& response) {
                if (!fixed.disposition.empty())
                  response.set_header("Content-Disposition", fixed.disposition);
@@ -282,8 +282,8 @@ void LocalAppServer::addPageRoutes() {
                    });
              });
   }
-  addRoute("GET", routes::kPlainTextDemo, [](const auto& /*request*/, auto& response) {
-    response.set_content(plainTextDocument(), kPlainText);
+  AddRoute("GET", routes::kPlainTextDemo, [](const auto& /*request*/, auto& response) {
+    response.set_content(PlainTextDocument(), kPlainText);
   });
   page(routes::kLeavePageDemo, renderLeavePage());
   page(routes::kScrollDemo, renderScrollPage());
@@ -293,34 +293,34 @@ void LocalAppServer::addPageRoutes() {
 // The cookie demo's beacons name the demo cookies each showing of the list
 // carried: `shown /demo/cookies/has/<name>`.
 void LocalAppServer::addCookieRoutes() {
-  addRoute("GET", routes::kCookiesSet, [](const auto& /*request*/, auto& response) {
+  AddRoute("GET", routes::kCookiesSet, [](const auto& /*request*/, auto& response) {
     for (const std::string& cookie : demoCookieHeaders()) response.set_header("Set-Cookie", cookie);
     response.set_redirect(std::string(routes::kCookiesDemo), 303);
   });
-  addRoute("GET", routes::kCookiesDemo, [this](const httplib::Request& request, auto& response) {
+  AddRoute("GET", routes::kCookiesDemo, [this](const httplib::Request& request, auto& response) {
     const std::vector<std::string> names = demoCookiesIn(request.get_header_value("Cookie"));
     for (const std::string& name : names)
-      beacons_.recordOpen("shown " + std::string(routes::kCookiesDemo) + "/has/" + name);
+      beacons_.RecordOpen("shown " + std::string(routes::kCookiesDemo) + "/has/" + name);
     response.set_content(renderCookiesPage(names), kHtml);
   });
 }
 
-void LocalAppServer::addImportRoutes() {
-  addRoute("GET", routes::kImport, [this](const httplib::Request& request, auto& response) {
-    beacons_.record(kImportPageBeaconName);
+void LocalAppServer::AddImportRoutes() {
+  AddRoute("GET", routes::kImport, [this](const httplib::Request& request, auto& response) {
+    beacons_.Record(kImportPageBeaconName);
     std::optional<ClearOutcome> lastClear;
-    if (const auto removed = countParameter(request, "removed")) {
-      lastClear = ClearOutcome{*removed, countParameter(request, "failed").value_or(0)};
+    if (const auto removed = CountParameter(request, "removed")) {
+      lastClear = ClearOutcome{*removed, CountParameter(request, "failed").value_or(0)};
     }
     response.set_content(
-        renderImportPage(config_.dropFolder, listDropFolder(config_.dropFolder), lastClear), kHtml);
+        RenderImportPage(config_.dropFolder, ListDropFolder(config_.dropFolder), lastClear), kHtml);
   });
-  addRoute("POST", routes::kImport, [this](const httplib::Request& request, auto& response) {
+  AddRoute("POST", routes::kImport, [this](const httplib::Request& request, auto& response) {
     if (request.get_param_value("action") != "clear") {
-      setErrorPage(response, 400, "Unknown action.");
+      SetErrorPage(response, 400, "Unknown action.");
       return;
     }
-    const ClearResult result = clearDropFolder(config_.dropFolder);
+    const ClearResult result = ClearDropFolder(config_.dropFolder);
     // Redirect so that reloading the page does not send the form again.
     response.set_redirect(std::string(routes::kImport) +
                               "?removed=" + std::to_string(result.removed) +
@@ -329,45 +329,45 @@ void LocalAppServer::addImportRoutes() {
   });
 }
 
-void LocalAppServer::addFormRoutes() {
-  addRoute("GET", routes::kFormDemo, [](const auto& /*request*/, auto& response) {
-    response.set_content(renderFormPage(std::nullopt), kHtml);
+void LocalAppServer::AddFormRoutes() {
+  AddRoute("GET", routes::kFormDemo, [](const auto& /*request*/, auto& response) {
+    response.set_content(RenderFormPage(std::nullopt), kHtml);
   });
-  addRoute("POST", routes::kFormDemo, [this](const httplib::Request& request, auto& response) {
+  AddRoute("POST", routes::kFormDemo, [this](const httplib::Request& request, auto& response) {
     FormRecord record;
     {
       const std::lock_guard lock(formMutex_);
-      formRecord_.last = {formField(request, "field-a"), formField(request, "field-b"),
-                          formField(request, "field-notes")};
+      formRecord_.last = {FormField(request, "field-a"), FormField(request, "field-b"),
+                          FormField(request, "field-notes")};
       ++formRecord_.count;
       record = formRecord_;
     }
-    response.set_content(renderFormPage(record), kHtml);
+    response.set_content(RenderFormPage(record), kHtml);
   });
-  addRoute("GET", routes::kLastFormApi, [this](const auto& /*request*/, auto& response) {
+  AddRoute("GET", routes::kLastFormApi, [this](const auto& /*request*/, auto& response) {
     const std::lock_guard lock(formMutex_);
-    response.set_content(toJson(formRecord_), kJson);
+    response.set_content(ToJson(formRecord_), kJson);
   });
 }
 
-void LocalAppServer::addBeaconRoutes() {
-  addRoute("GET", routes::kFirstPaintBeacon, [this](const auto& /*request*/, auto& response) {
-    beacons_.record(kFirstPaintBeaconName);
+void LocalAppServer::AddBeaconRoutes() {
+  AddRoute("GET", routes::kFirstPaintBeacon, [this](const auto& /*request*/, auto& response) {
+    beacons_.Record(kFirstPaintBeaconName);
     response.status = 204;
   });
   // Every page reports each showing, a return from the history included; tests
   // read the names back as "shown <path>".
-  addRoute("GET", routes::kShownBeacon, [this](const httplib::Request& request, auto& response) {
+  AddRoute("GET", routes::kShownBeacon, [this](const httplib::Request& request, auto& response) {
     const std::string path = request.get_param_value("path");
     const bool plain = !path.empty() && path.size() <= 200 && path.front() == '/' &&
                        path.find_first_not_of(
                            "abcdefghijklmnopqrstuvwxyz"
                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-") == std::string::npos;
-    if (plain) beacons_.recordOpen("shown " + path);
+    if (plain) beacons_.RecordOpen("shown " + path);
     response.status = plain ? 204 : 400;
   });
-  addRoute("GET", routes::kBeaconsApi, [this](const auto& /*request*/, auto& response) {
-    response.set_content(beacons_.toJson(), kJson);
+  AddRoute("GET", routes::kBeaconsApi, [this](const auto& /*request*/, auto& response) {
+    response.set_content(beacons_.ToJson(), kJson);
   });
 }
 

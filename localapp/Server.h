@@ -44,15 +44,15 @@ class LocalAppServer {
  private:
   using Handler = httplib::Server::Handler;
 
-  void addRoute(std::string_view method, std::string_view path, Handler handler);
-  void addPageRoutes();
+  void AddRoute(std::string_view method, std::string_view path, Handler handler);
+  void AddPageRoutes();
   void addCookieRoutes();
-  void addImportRoutes();
-  void addFormRoutes();
-  void addBeaconRoutes();
-  httplib::Server::HandlerResponse screenRequest(const httplib::Request& request,
+  void AddImportRoutes();
+  void AddFormRoutes();
+  void AddBeaconRoutes();
+  httplib::Server::HandlerResponse ScreenRequest(const httplib::Request& request,
                                                  httplib::Response& response) const;
-  [[nodiscard]] bool isSameOrigin(const httplib::Request& request) const;
+  [[nodiscard]] bool IsSameOrigin(const httplib::Request& request) const;
 
   const ServerConfig config_;
   const LocalFileLink localFileLink_;

@@ -6,8 +6,8 @@
 namespace ostrel::localapp {
 namespace {
 
-std::string demoPage(std::string_view title, std::string_view bodyHtml) {
-  return renderPage(title, backToStartLink() + std::string(bodyHtml));
+std::string DemoPage(std::string_view title, std::string_view bodyHtml) {
+  return RenderPage(title, BackToStartLink() + std::string(bodyHtml));
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -41,8 +41,8 @@ std::vector<std::string> demoCookiesIn(std::string_view cookieHeader) {
 std::string renderCookiesPage(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names)
-    list += "<li class=\"cookie\">" + escapeHtml(name) + "</li>";
-  return demoPage("Cookies",
+    list += "<li class=\"cookie\">" + EscapeHtml(name) + "</li>";
+  return DemoPage("Cookies",
                   "<p>The demo cookies this page's request carried:</p>\n<ul id=\"cookies\">" +
                       (list.empty() ? std::string("<li id=\"no-cookies\">none</li>") : list) +
                       "</ul>\n<p><a id=\"set-cookies\" href=\"" + std::string(routes::kCookiesSet) +
@@ -52,7 +52,7 @@ std::string renderCookiesPage(const std::vector<std::string>& names) {
 // Typed, unsaved text makes the page ask before it is left. Each keystroke that
 // reaches the field is reported, so that a test knows the page has it.
 std::string renderLeavePage() {
-  return demoPage("Unsaved input",
+  return DemoPage("Unsaved input",
                   "<p>Text typed here is not saved; leaving the page asks first.</p>\n"
                   "<input id=\"leave-page-field\" autofocus>\n"
                   "<script>\n"
@@ -75,7 +75,7 @@ std::string renderLeavePage() {
 // Far taller and wider than any window. Each place the page comes to rest at is
 // reported as `shown /demo/scroll/at/<report>/<x>/<y>`, numbered from 1.
 std::string renderScrollPage() {
-  return demoPage(
+  return DemoPage(
       "Long page",
       "<p>This page is far longer than the window; its end is reached by scrolling only.</p>\n"
       "<div id=\"long-content\" style=\"width: 3000px; height: 8000px; "

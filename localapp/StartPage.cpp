@@ -53,7 +53,7 @@ constexpr std::string_view kWelcomePopup =
 
 // Two animation frames after load, the first frame has been handed to the compositor; the
 // server stamps the arrival so the launcher can measure its start-up up to a painted page.
-std::string firstPaintScript() {
+std::string FirstPaintScript() {
   return "<script>\n"
          "window.addEventListener('load', function () {\n"
          "  requestAnimationFrame(function () {\n"
@@ -67,11 +67,11 @@ std::string firstPaintScript() {
          "</script>\n";
 }
 
-std::string demoCards() {
+std::string DemoCards() {
   std::string cards = "<ul class=\"cards\">\n";
   for (const DemoEntry& entry : kDemoEntries) {
     cards += "<li class=\"card\"><a id=\"" + std::string(entry.linkId) + "\" href=\"" +
-             escapeHtml(entry.path) + "\">" + std::string(entry.title) + "</a><p>" +
+             EscapeHtml(entry.path) + "\">" + std::string(entry.title) + "</a><p>" +
              std::string(entry.description) + "</p></li>\n";
   }
   return cards + "</ul>\n";
@@ -79,18 +79,18 @@ std::string demoCards() {
 
 }  // namespace
 
-std::string renderStartPage(bool showWelcomePopup, const LocalFileLink& demoDocumentLink) {
-  std::string body = "<h2>Demo pages</h2>\n" + demoCards();
+std::string RenderStartPage(bool showWelcomePopup, const LocalFileLink& demoDocumentLink) {
+  std::string body = "<h2>Demo pages</h2>\n" + DemoCards();
   body += "<h2>Links for the desktop</h2>\n<ul class=\"cards\">\n";
-  body += "<li class=\"card\">" + renderLocalFileAnchor(demoDocumentLink, "Demo note") +
+  body += "<li class=\"card\">" + RenderLocalFileAnchor(demoDocumentLink, "Demo note") +
           "<p>Opens a file on this computer.</p></li>\n";
-  body += "<li class=\"card\"><a id=\"call-link\" href=\"" + escapeHtml(demoCallLink()) +
+  body += "<li class=\"card\"><a id=\"call-link\" href=\"" + EscapeHtml(DemoCallLink()) +
           "\">Call</a><p>Starts a phone call.</p></li>\n</ul>\n";
   if (showWelcomePopup) {
     body += kWelcomePopup;
   }
-  body += firstPaintScript();
-  return renderPage("Start", body);
+  body += FirstPaintScript();
+  return RenderPage("Start", body);
 }
 
 }  // namespace ostrel::localapp

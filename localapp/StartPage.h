@@ -8,6 +8,6 @@
 namespace ostrel::localapp {
 
 // "/" greets with an in-page pop-up; the launcher opens "/?nopopup", which leaves it out.
-std::string renderStartPage(bool showWelcomePopup, const LocalFileLink& demoDocumentLink);
+std::string RenderStartPage(bool showWelcomePopup, const LocalFileLink& demoDocumentLink);
 
 }  // namespace ostrel::localapp

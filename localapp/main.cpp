@@ -19,7 +19,7 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-sigset_t stopSignals() {
+sigset_t StopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
@@ -33,24 +33,24 @@ int main(int argc, char** argv) {
   using namespace ostrel::localapp;
   const std::string_view program = argc > 0 ? argv[0] : "ostrel-localapp";
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const ParsedOptions parsed = parseOptions(args);
+  const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
     std::cerr << program << ": " << parsed.error << "\nTry '" << program << " --help'.\n";
     return kExitUsage;
   }
   const Options& options = parsed.options;
   if (options.showHelp) {
-    std::cout << usageText(program);
+    std::cout << UsageText(program);
     return 0;
   }
 
   // Blocked before any thread starts, so that all threads inherit the mask and only the
   // waiter below ever sees these signals: a handler could not stop the server safely.
-  const sigset_t signals = stopSignals();
+  const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a browser closing a connection early must not end us
 
-  const DemoDocument document = writeDemoDocument(options.docsDir);
+  const DemoDocument document = WriteDemoDocument(options.docsDir);
   if (!document.error.empty()) {
     std::cerr << program << ": " << document.error << '\n';
     return kExitFailure;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   }
   std::cerr << program << ": serving on port " << *port << ", drop folder " << options.dropFolder
             << ", demo document " << document.path << '\n';
-  if (const LocalFileLink link = localFileLink(document.path); link.link.empty()) {
+  if (const LocalFileLink link = MakeLocalFileLink(document.path); link.link.empty()) {
     std::cerr << program << ": the demo document cannot be linked: " << link.problem << '\n';
   }
 

@@ -1,20 +1,11 @@
 #include "Beacons.h"
 
-#include <time.h>
-
 #include <charconv>
 
-#include "harness/Http.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Wait.h"
 
 namespace ostrel::bench {
-
-std::int64_t MonotonicNowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
-}
 
 std::vector<std::int64_t> BeaconTimes(std::string_view json, std::string_view name) {
   // Appended piece by piece: GCC 12 warns falsely about "literal" + string.
@@ -37,14 +28,14 @@ std::vector<std::int64_t> BeaconTimes(std::string_view json, std::string_view na
 }
 
 std::optional<std::vector<std::int64_t>> FetchBeaconTimes(int port, std::string_view name) {
-  const e2e::HttpResponse response = e2e::httpGet(port, "/api/beacons");
+  const e2e::HttpResponse response = e2e::HttpGet(port, "/api/beacons");
   if (response.status != 200) return std::nullopt;
   return BeaconTimes(response.body, name);
 }
 
 std::optional<std::int64_t> WaitForNewBeacon(int port, std::string_view name, std::size_t known,
                                              std::chrono::milliseconds timeout) {
-  return e2e::waitForValue(
+  return e2e::WaitForValue(
       [&]() -> std::optional<std::int64_t> {
         const auto times = FetchBeaconTimes(port, name);
         if (!times || times->size() <= known) return std::nullopt;

@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/MonotonicClock.h"
+
 namespace ostrel::bench {
 
 inline constexpr std::string_view kFirstPaint = "first-paint";
 inline constexpr std::string_view kFirstRequest = "first-request";
 
-std::int64_t MonotonicNowNs();
+using test_support::MonotonicNowNs;
 
 // The times listed under `name` in the stand-in's {"name":[ns,...],...}; empty
 // when the name is absent.

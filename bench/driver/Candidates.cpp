@@ -112,7 +112,7 @@ void RunningCandidate::stop() {
     process_ = e2e::Process();
     // Helpers that left the group (and were adopted by us) must not idle on
     // into the next run's figures.
-    e2e::killStrayDescendants();
+    e2e::KillStrayDescendants();
   }
   if (!freshHome_.empty()) {
     std::error_code ignored;

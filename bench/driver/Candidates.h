@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/Process.h"
-#include "harness/Session.h"
+#include "support/Process.h"
+#include "support/x11/Session.h"
 
 namespace ostrel::bench {
 
@@ -45,7 +45,7 @@ class RunningCandidate {
   RunningCandidate(const RunningCandidate&) = delete;
   RunningCandidate& operator=(const RunningCandidate&) = delete;
 
-  e2e::Process& process() { return process_; }
+  e2e::Process& RunningProcess() { return process_; }
   void stop();
 
  private:

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "harness/Process.h"
+#include "support/Process.h"
 
 namespace ostrel::bench {
 namespace {

@@ -22,9 +22,9 @@
 #include "Report.h"
 #include "SessionBus.h"
 #include "Startup.h"
-#include "harness/Http.h"
-#include "harness/Process.h"
-#include "harness/Session.h"
+#include "support/Http.h"
+#include "support/Process.h"
+#include "support/x11/Session.h"
 
 #ifndef OSTREL_BENCH_FLOOR_PATH
 #error "OSTREL_BENCH_FLOOR_PATH must name the floor program"
@@ -152,7 +152,7 @@ std::vector<Candidate> StartupCandidates(const Options& options,
   std::vector<Candidate> candidates;
   for (const std::string& name : options.candidates) {
     if (name == "ostrel") {
-      candidates.push_back(LauncherCandidate(ostrel::e2e::Session::launcherPath()));
+      candidates.push_back(LauncherCandidate(ostrel::e2e::Session::LauncherPath()));
     } else if (IsFloorName(name)) {
       candidates.push_back(FloorCandidate(OSTREL_BENCH_FLOOR_PATH, address, name));
     } else if (name == "chromium") {
@@ -170,14 +170,14 @@ std::vector<Candidate> StartupCandidates(const Options& options,
 void RunDesktopSections(const Options& options, const std::optional<fs::path>& chromium,
                         BenchReport& report) {
   ostrel::e2e::Session session;
-  const int port = ostrel::e2e::Session::launcherPort();
+  const int port = ostrel::e2e::Session::LauncherPort();
   const fs::path drop = fs::absolute(options.work / "drop");
   fs::create_directories(drop);
   const fs::path scratch = fs::absolute(options.work / "runs");
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/?nopopup";
 
   if (options.sections.count("startup") != 0 || options.sections.count("session-bus") != 0) {
-    ostrel::e2e::Process app = session.startLocalApp({"--drop-folder", drop.string()});
+    ostrel::e2e::Process app = session.StartLocalApp({"--drop-folder", drop.string()});
     if (options.sections.count("startup") != 0) {
       StartupPlan plan;
       plan.rounds = options.rounds;
@@ -192,7 +192,7 @@ void RunDesktopSections(const Options& options, const std::optional<fs::path>& c
       plan.port = port;
       plan.scratch = scratch;
       report.sessionBuses = MeasureSessionBuses(
-          session, LauncherCandidate(ostrel::e2e::Session::launcherPath()), plan);
+          session, LauncherCandidate(ostrel::e2e::Session::LauncherPath()), plan);
     }
     app.terminate();
   }
@@ -201,11 +201,11 @@ void RunDesktopSections(const Options& options, const std::optional<fs::path>& c
     plan.coldRuns = options.recoveryRuns;
     plan.restartCycles = options.restartCycles;
     plan.port = port;
-    plan.localApp = ostrel::e2e::Session::localAppPath();
+    plan.localApp = ostrel::e2e::Session::LocalAppPath();
     plan.dropFolder = drop;
     plan.scratch = scratch;
     report.recovery =
-        MeasureRecovery(session, LauncherCandidate(ostrel::e2e::Session::launcherPath()), plan);
+        MeasureRecovery(session, LauncherCandidate(ostrel::e2e::Session::LauncherPath()), plan);
   }
 }
 
@@ -218,17 +218,17 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const auto chromium = ostrel::e2e::findOnPath("chromium");
+    const auto chromium = ostrel::e2e::FindOnPath("chromium");
     BenchReport report;
     report.machine = DescribeMachine(chromium);
     if (options.sections.count("copies") == 0 || options.sections.size() > 1) {
-      const std::string missing = ostrel::e2e::Session::missingTools();
+      const std::string missing = ostrel::e2e::Session::MissingTools();
       if (!missing.empty()) {
         std::cerr << "ostrel-bench: needs " << missing << "\n";
         return 1;
       }
-      if (ostrel::e2e::portInUse(ostrel::e2e::Session::launcherPort())) {
-        std::cerr << "ostrel-bench: port " << ostrel::e2e::Session::launcherPort()
+      if (ostrel::e2e::PortInUse(ostrel::e2e::Session::LauncherPort())) {
+        std::cerr << "ostrel-bench: port " << ostrel::e2e::Session::LauncherPort()
                   << " is taken; run the benchmark in a network namespace of its own "
                      "(bench/run does)\n";
         return 1;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "harness/Process.h"
+#include "support/Process.h"
 
 namespace ostrel::bench {
 namespace {
@@ -43,7 +43,7 @@ long StatusValue(const fs::path& status, const std::string& key) {
 
 }  // namespace
 
-std::vector<pid_t> ProcessTree(pid_t root) { return e2e::processTree(root); }
+std::vector<pid_t> ProcessTree(pid_t root) { return e2e::ProcessTree(root); }
 
 TreeMemory ReadTreeMemory(const std::vector<pid_t>& tree) {
   TreeMemory total;

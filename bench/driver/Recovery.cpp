@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "Beacons.h"
-#include "harness/Image.h"
-#include "harness/Wait.h"
+#include "support/Wait.h"
+#include "support/x11/Image.h"
 
 namespace ostrel::bench {
 namespace {
@@ -34,7 +34,7 @@ std::optional<StartedApp> StartLocalApp(e2e::Session& session, const RecoveryPla
   app.process = session.start({plan.localApp.string(), "--port", std::to_string(plan.port),
                                "--drop-folder", plan.dropFolder.string(), "--print-port"},
                               {}, true);
-  const auto line = app.process.waitForLine(
+  const auto line = app.process.WaitForLine(
       [](const std::string& text) { return text.rfind("listening on", 0) == 0; }, 10s);
   app.listeningNs = MonotonicNowNs();
   if (!line) return std::nullopt;
@@ -88,11 +88,11 @@ void MeasureColdStarts(e2e::Session& session, const Candidate& launcher, const R
 // until the window changes: with the server down, to the launcher's logo.
 bool FollowLinkAndSeeTheOutage(e2e::Session& session, e2e::WindowId window) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    session.input().key("Tab");
+    session.UserInput().key("Tab");
     const e2e::Image before = session.x().capture(window);
-    session.input().key("Return");
-    if (e2e::waitUntil(
-            [&] { return session.x().capture(window).fractionDifferent(before, 8) > 0.05; }, 5s,
+    session.UserInput().key("Return");
+    if (e2e::WaitUntil(
+            [&] { return session.x().capture(window).FractionDifferent(before, 8) > 0.05; }, 5s,
             50ms)) {
       return true;
     }
@@ -108,9 +108,9 @@ void MeasureRestarts(e2e::Session& session, const Candidate& launcher, const Rec
     return;
   }
   RunningCandidate running(session, launcher, plan.scratch);
-  const auto window = session.x().waitForWindow(e2e::Session::launcherTitle(), 60s);
+  const auto window = session.x().WaitForWindow(e2e::Session::LauncherTitle(), 60s);
   if (!window || !WaitForNewBeacon(plan.port, kFirstPaint, 0, 60s) ||
-      !e2e::waitUntil([&] { return session.x().activeWindow() == *window; }, 30s)) {
+      !e2e::WaitUntil([&] { return session.x().ActiveWindow() == *window; }, 30s)) {
     results.notes.push_back("restart: the launcher's page never came up with the focus");
     return;
   }

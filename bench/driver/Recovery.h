@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Candidates.h"
-#include "harness/Session.h"
+#include "support/x11/Session.h"
 
 namespace ostrel::bench {
 

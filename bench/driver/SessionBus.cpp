@@ -72,7 +72,7 @@ std::optional<std::string> StartBus(e2e::Session& session, Bus bus, const fs::pa
     argv.push_back("--config-file=" + (folder / "bus.conf").string());
   }
   daemon = session.start(argv, {}, true);
-  return daemon.readLine(10s);
+  return daemon.ReadLine(10s);
 }
 
 // A desktop's environment rather than the tests': the accessibility bridge
@@ -116,7 +116,7 @@ double MeasureRun(e2e::Session& session, const Candidate& launcher, const Varian
   }
   daemon.terminate(2s);
   // Services the bus started outlive it; they are ours (orphans come to us).
-  e2e::killStrayDescendants();
+  e2e::KillStrayDescendants();
   fs::remove_all(folder, ignored);
   return paintMs;
 }
@@ -126,7 +126,7 @@ double MeasureRun(e2e::Session& session, const Candidate& launcher, const Varian
 SessionBusResults MeasureSessionBuses(e2e::Session& session, const Candidate& launcher,
                                       const SessionBusPlan& plan) {
   SessionBusResults results;
-  const bool daemonInstalled = e2e::findOnPath("dbus-daemon").has_value();
+  const bool daemonInstalled = e2e::FindOnPath("dbus-daemon").has_value();
   if (!daemonInstalled) results.notes.push_back("dbus-daemon is not installed: no private buses");
   for (const Variant& variant : kVariants) {
     const bool needsDaemon = variant.bus != Bus::kDisabled && variant.bus != Bus::kUnset;

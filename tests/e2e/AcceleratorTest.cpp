@@ -10,9 +10,9 @@
 #include <regex>
 #include <string>
 
-#include "harness/Http.h"
+#include "support/Http.h"
 #include "harness/LocalAppFixture.h"
-#include "harness/Wait.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -35,20 +35,20 @@ class AcceleratorTest : public LocalAppTest {
   // window, and the width of the page's view at the zoom it starts with.
   void open(const std::string& page, const std::string& click = "") {
     app_ = StartAppOn(page, click);
-    startLauncher(click.empty());
+    StartLauncher(click.empty());
   }
 
   // `untilReady`: until the page takes the browser's keys; a page that leaves
   // at once (a click on start) never does.
-  void startLauncher(bool untilReady = true) {
+  void StartLauncher(bool untilReady = true) {
     const int shownBefore = ShownCount(kKeysPage);
-    launcher_ = session().startLauncher({{"LANG", "C.UTF-8"}});
+    launcher_ = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
     window_ = WaitForLauncherWindow();
     ASSERT_NE(window_, 0U);
-    ASSERT_TRUE(waitUntil([&] { return ShownCount(kKeysPage) > shownBefore; }, kPageTimeout))
+    ASSERT_TRUE(WaitUntil([&] { return ShownCount(kKeysPage) > shownBefore; }, kPageTimeout))
         << "the keys page was not shown: " << Beacons();
-    ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, kPageTimeout));
-    ASSERT_TRUE(waitUntil([&] { return latestWidth().has_value(); }, kActTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window_; }, kPageTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return latestWidth().has_value(); }, kActTimeout));
     if (untilReady) ASSERT_TRUE(waitUntilReady());
   }
 
@@ -73,7 +73,7 @@ class AcceleratorTest : public LocalAppTest {
   // 100 %; rounding allows a pixel either way.
   bool waitForZoom(int widthAtHundred, int percent) {
     const double expected = widthAtHundred * 100.0 / percent;
-    return waitUntil(
+    return WaitUntil(
         [&] {
           const auto width = latestWidth();
           return width && std::abs(*width - expected) <= 1.5;
@@ -83,12 +83,12 @@ class AcceleratorTest : public LocalAppTest {
 
   // The page has loaded as often as it was shown: the browser's keys act.
   bool waitUntilReady() {
-    return waitUntil([&] { return ShownCount("/demo/keys/ready") >= ShownCount(kKeysPage); },
+    return WaitUntil([&] { return ShownCount("/demo/keys/ready") >= ShownCount(kKeysPage); },
                      kActTimeout);
   }
 
   bool waitForBeacon(const std::string& what, int times = 1) {
-    return waitUntil([&] { return ShownCount(std::string(kKeysPage) + "/" + what) >= times; },
+    return WaitUntil([&] { return ShownCount(std::string(kKeysPage) + "/" + what) >= times; },
                      kActTimeout);
   }
 
@@ -118,8 +118,8 @@ TEST_F(AcceleratorTest, ReloadAndZoomKeysActOnThePage) {
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.key) + (step.modifiers == kControl ? " with Control" : ""));
     ASSERT_TRUE(waitUntilReady());
-    input().key(step.key, step.modifiers);
-    EXPECT_TRUE(waitUntil([&] { return ShownCount(kKeysPage) >= step.showings; }, kActTimeout));
+    UserInput().key(step.key, step.modifiers);
+    EXPECT_TRUE(WaitUntil([&] { return ShownCount(kKeysPage) >= step.showings; }, kActTimeout));
     EXPECT_TRUE(waitForZoom(atHundred, step.percent)) << "width " << latestWidth().value_or(0);
     // A reload may come late: it is counted once, not twice.
     EXPECT_EQ(ShownCount(kKeysPage), step.showings);
@@ -128,17 +128,17 @@ TEST_F(AcceleratorTest, ReloadAndZoomKeysActOnThePage) {
   // Control and the wheel: up zooms in, down zooms out.
   const auto window = x().geometry(window_);
   ASSERT_TRUE(window.has_value());
-  input().keyDown(Input::keysym("Control_L"));
-  input().scroll(window->centre(), -1);
-  input().keyUp(Input::keysym("Control_L"));
+  UserInput().KeyDown(Input::keysym("Control_L"));
+  UserInput().scroll(window->centre(), -1);
+  UserInput().KeyUp(Input::keysym("Control_L"));
   EXPECT_TRUE(waitForZoom(atHundred, 110)) << "width " << latestWidth().value_or(0);
-  input().keyDown(Input::keysym("Control_L"));
-  input().scroll(window->centre(), 2);
-  input().keyUp(Input::keysym("Control_L"));
+  UserInput().KeyDown(Input::keysym("Control_L"));
+  UserInput().scroll(window->centre(), 2);
+  UserInput().KeyUp(Input::keysym("Control_L"));
   EXPECT_TRUE(waitForZoom(atHundred, 90)) << "width " << latestWidth().value_or(0);
 
   // The letters typed went nowhere but the page, once each.
-  input().type("qz");
+  UserInput().type("qz");
   EXPECT_TRUE(waitForBeacon("key/q"));
   EXPECT_TRUE(waitForBeacon("key/z"));
   EXPECT_EQ(ShownCount("/demo/keys/key/q"), 1);
@@ -146,47 +146,47 @@ TEST_F(AcceleratorTest, ReloadAndZoomKeysActOnThePage) {
 
 TEST_F(AcceleratorTest, ControlFOpensTheFindBarThatFindsAndEscapeGivesThePageItsKeysBack) {
   ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
-  input().key("f", kControl);
+  UserInput().key("f", kControl);
   ASSERT_TRUE(waitForBeacon("blur")) << "the bar did not take the focus: " << Beacons();
   // Typed into the bar, not the page: the match is selected, the page sees no key.
-  input().type("needle", 20ms);
+  UserInput().type("needle", 20ms);
   EXPECT_TRUE(waitForBeacon("selected/needle")) << Beacons();
   EXPECT_EQ(ShownCount("/demo/keys/key/n"), 0) << "the page got the bar's text";
-  input().key("Return");
-  input().key("F3", kShift);
-  input().key("Escape");
+  UserInput().key("Return");
+  UserInput().key("F3", kShift);
+  UserInput().key("Escape");
   ASSERT_TRUE(waitForBeacon("focus")) << Beacons();
-  input().type("q");
+  UserInput().type("q");
   EXPECT_TRUE(waitForBeacon("key/q")) << "the page did not get its keys back: " << Beacons();
   // F3 on the page opens the bar again with the text to find.
-  input().key("F3");
+  UserInput().key("F3");
   ASSERT_TRUE(waitForBeacon("blur", 2)) << "F3 did not open the bar: " << Beacons();
-  input().type("x");
-  input().key("Escape");
-  input().type("w");
+  UserInput().type("x");
+  UserInput().key("Escape");
+  UserInput().type("w");
   EXPECT_TRUE(waitForBeacon("key/w"));
   EXPECT_EQ(ShownCount("/demo/keys/key/x"), 0) << "the bar did not take the text";
 }
 
 TEST_F(AcceleratorTest, APageThatTakesControlFKeepsIt) {
   ASSERT_NO_FATAL_FAILURE(open(std::string(kKeysPage) + "?keep-find"));
-  input().key("f", kControl);
+  UserInput().key("f", kControl);
   EXPECT_TRUE(waitForBeacon("kept-find")) << Beacons();
-  input().type("q");
+  UserInput().type("q");
   EXPECT_TRUE(waitForBeacon("key/q")) << "a find bar took the page's keys: " << Beacons();
 }
 
 TEST_F(AcceleratorTest, ControlPOpensThePrintDialog) {
   ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
-  input().key("p", kControl);
-  const auto dialog = x().waitForWindow("Print", kActTimeout);
-  ASSERT_TRUE(dialog.has_value()) << session().logText(launcher_);
-  ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == dialog; }, kActTimeout));
-  input().key("Escape");
-  EXPECT_TRUE(waitUntil([&] { return x().countWindows("Print") == 0; }, kActTimeout));
+  UserInput().key("p", kControl);
+  const auto dialog = x().WaitForWindow("Print", kActTimeout);
+  ASSERT_TRUE(dialog.has_value()) << XSession().LogText(launcher_);
+  ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == dialog; }, kActTimeout));
+  UserInput().key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows("Print") == 0; }, kActTimeout));
   // Back on the page, which keeps its keys.
-  ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, kActTimeout));
-  input().type("q");
+  ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window_; }, kActTimeout));
+  UserInput().type("q");
   EXPECT_TRUE(waitForBeacon("key/q"));
   EXPECT_TRUE(launcher_.running());
 }
@@ -194,14 +194,14 @@ TEST_F(AcceleratorTest, ControlPOpensThePrintDialog) {
 TEST_F(AcceleratorTest, TheZoomLastsAcrossARestartInTheUsersDataFolder) {
   ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
   const int atHundred = latestWidth().value_or(0);
-  input().key("equal", kControl);
-  input().key("equal", kControl);
+  UserInput().key("equal", kControl);
+  UserInput().key("equal", kControl);
   ASSERT_TRUE(waitForZoom(atHundred, 125)) << "width " << latestWidth().value_or(0);
 
-  EXPECT_EQ(ReadAll(session().dataHome() / "ostrel" / "zoom"), "125\n");
+  EXPECT_EQ(ReadAll(XSession().DataHome() / "ostrel" / "zoom"), "125\n");
 
   launcher_.terminate();
-  ASSERT_NO_FATAL_FAILURE(startLauncher());
+  ASSERT_NO_FATAL_FAILURE(StartLauncher());
   EXPECT_TRUE(waitForZoom(atHundred, 125)) << "width " << latestWidth().value_or(0);
 }
 
@@ -210,10 +210,10 @@ TEST_F(AcceleratorTest, TheMouseBackButtonLeavesAPictureForThePageBefore) {
   ASSERT_TRUE(waitForBeacon("picture")) << "the picture did not open: " << Beacons();
   const auto window = x().geometry(window_);
   ASSERT_TRUE(window.has_value());
-  input().click(window->centre(), Button::kBack);
-  EXPECT_TRUE(waitUntil([&] { return ShownCount(kKeysPage) >= 2; }, kActTimeout))
+  UserInput().click(window->centre(), Button::kBack);
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount(kKeysPage) >= 2; }, kActTimeout))
       << "the page before did not come back: " << Beacons();
-  input().click(window->centre(), Button::kForward);
+  UserInput().click(window->centre(), Button::kForward);
   EXPECT_TRUE(waitForBeacon("picture", 2)) << "forward did not show the picture again";
   EXPECT_EQ(ShownCount(kKeysPage), 2);
 }
@@ -223,12 +223,12 @@ TEST_F(AcceleratorTest, TheMouseBackButtonLeavesAPictureForThePageBefore) {
 // the default answer.
 TEST_F(AcceleratorTest, ThePagesQuestionsAreTitledWithTheLaunchersName) {
   ASSERT_NO_FATAL_FAILURE(open(kKeysPage, "ask"));
-  const std::string title = Session::launcherTitle();
-  ASSERT_TRUE(waitUntil([&] { return x().countWindows(title) == 2; }, kActTimeout))
+  const std::string title = Session::LauncherTitle();
+  ASSERT_TRUE(WaitUntil([&] { return x().CountWindows(title) == 2; }, kActTimeout))
       << "no dialog titled " << title;
-  input().key("Return");
+  UserInput().key("Return");
   EXPECT_TRUE(waitForBeacon("answer/yes")) << Beacons();
-  EXPECT_TRUE(waitUntil([&] { return x().countWindows(title) == 1; }, kActTimeout));
+  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows(title) == 1; }, kActTimeout));
 }
 
 }  // namespace

@@ -20,9 +20,10 @@
 
 #include "OstrelConstants.h"
 #include "harness/Fixture.h"
-#include "harness/Http.h"
-#include "harness/Process.h"
-#include "harness/Wait.h"
+#include "support/Files.h"
+#include "support/Http.h"
+#include "support/Process.h"
+#include "support/Wait.h"
 
 #ifndef OSTREL_DRAGSOURCE_PATH
 #error "OSTREL_DRAGSOURCE_PATH must name the drag source test program"
@@ -42,14 +43,8 @@ constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 
 fs::path DropFolder() { return fs::path(std::string(ostrel::kDropFolder)); }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& data) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 std::string LastBytes(const fs::path& path, std::size_t count) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -98,7 +93,7 @@ std::string PercentEncoded(const std::string& path) {
 // How often a browser has shown the page at `path` so far: the stand-in's
 // pages report each showing.
 int Showings(const std::string& path) {
-  const HttpResponse response = httpGet(Session::launcherPort(), "/api/beacons");
+  const HttpResponse response = HttpGet(Session::LauncherPort(), "/api/beacons");
   const std::string key = "\"shown " + path + "\":[";
   const auto start = response.body.find(key);
   if (start == std::string::npos) return 0;
@@ -110,7 +105,7 @@ int Showings(const std::string& path) {
 int ImportPageShowings() { return Showings(std::string(kImportPath)); }
 
 bool StartPageShown() {
-  return httpGet(Session::launcherPort(), "/api/beacons").body.find("\"first-paint\":[") !=
+  return HttpGet(Session::LauncherPort(), "/api/beacons").body.find("\"first-paint\":[") !=
          std::string::npos;
 }
 
@@ -119,7 +114,7 @@ class DropTest : public LauncherTest {
   void SetUp() override {
     // The tests empty the drop folder: never one outside this build's tree, such
     // as the folder of an installed copy.
-    const fs::path build = Session::launcherPath().parent_path();
+    const fs::path build = Session::LauncherPath().parent_path();
     if (!StrictlyInside(DropFolder(), build)) {
       GTEST_SKIP() << "the drop folder " << DropFolder() << " is not inside the build tree; "
                    << "configure with -DOSTREL_DROP_FOLDER=" << (build / "test-drop/").string();
@@ -131,7 +126,7 @@ class DropTest : public LauncherTest {
     if (IsSkipped()) return;
     fs::remove_all(DropFolder());
     fs::create_directories(DropFolder());
-    sources_ = session().tempDir() / "to drop";
+    sources_ = XSession().TempDir() / "to drop";
     fs::create_directories(sources_);
   }
 
@@ -149,16 +144,16 @@ class DropTest : public LauncherTest {
   Rect StartLauncher(const std::string& startPage = {}) {
     std::vector<std::string> appArgs{"--drop-folder", DropFolder().string()};
     if (!startPage.empty()) appArgs.insert(appArgs.end(), {"--start-redirect", startPage});
-    app_ = session().startLocalApp(appArgs);
-    launcher_ = session().startLauncher({{"LANG", "C.UTF-8"}});
-    const auto window = x().waitForWindow(Session::launcherTitle(), kWindowTimeout);
-    EXPECT_TRUE(window.has_value()) << session().logText(launcher_);
+    app_ = XSession().StartLocalApp(appArgs);
+    launcher_ = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
+    const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+    EXPECT_TRUE(window.has_value()) << XSession().LogText(launcher_);
     if (!window) return {};
     const std::string shownPath = startPage.substr(0, startPage.find('?'));
     EXPECT_TRUE(
-        waitUntil([&] { return startPage.empty() ? StartPageShown() : Showings(shownPath) > 0; },
+        WaitUntil([&] { return startPage.empty() ? StartPageShown() : Showings(shownPath) > 0; },
                   kPageTimeout))
-        << session().logText(launcher_);
+        << XSession().LogText(launcher_);
     return x().geometry(*window).value_or(Rect{});
   }
 
@@ -170,17 +165,17 @@ class DropTest : public LauncherTest {
   Rect StartDragSource(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{OSTREL_DRAGSOURCE_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    dragSource_ = session().start(argv, {}, true);
-    const auto window = x().waitForWindow(kDragSourceTitle, kWindowTimeout);
-    EXPECT_TRUE(window.has_value()) << session().logText(dragSource_);
+    dragSource_ = XSession().start(argv, {}, true);
+    const auto window = x().WaitForWindow(kDragSourceTitle, kWindowTimeout);
+    EXPECT_TRUE(window.has_value()) << XSession().LogText(dragSource_);
     if (!window) return {};
     const Rect frame{40, 80, 260, 180};
-    x().moveResize(*window, frame);
+    x().MoveResize(*window, frame);
     std::optional<Rect> placed;
-    EXPECT_TRUE(waitUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
           placed = x().geometry(*window);
-          return placed && frame.contains(placed->centre()) && x().isViewable(*window);
+          return placed && frame.contains(placed->centre()) && x().IsMappedViewable(*window);
         },
         kPageTimeout));
     return placed.value_or(Rect{});
@@ -189,25 +184,25 @@ class DropTest : public LauncherTest {
   // Presses on `from`, moves to `to` in small steps, as a hand does, and lets
   // the two programs agree on the drop before releasing.
   void DragAndDrop(Point from, Point to, bool shift = false) {
-    input().moveTo(from);
+    UserInput().MoveTo(from);
     std::this_thread::sleep_for(100ms);
-    if (shift) input().keyDown(Input::keysym("Shift_L"));
-    input().press();
+    if (shift) UserInput().KeyDown(Input::keysym("Shift_L"));
+    UserInput().press();
     constexpr int kSteps = 40;
     for (int i = 1; i <= kSteps; ++i) {
       std::this_thread::sleep_for(25ms);
-      input().moveTo(
+      UserInput().MoveTo(
           {from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
     }
     std::this_thread::sleep_for(400ms);
-    input().release();
-    if (shift) input().keyUp(Input::keysym("Shift_L"));
+    UserInput().release();
+    if (shift) UserInput().KeyUp(Input::keysym("Shift_L"));
   }
 
   // The lines the drag source printed up to the end of its drag.
   std::vector<std::string> DragReport() {
     std::vector<std::string> lines;
-    dragSource_.waitForLine(
+    dragSource_.WaitForLine(
         [&](const std::string& line) {
           lines.push_back(line);
           return line == "drag-end";
@@ -250,7 +245,7 @@ class DropTest : public LauncherTest {
   // background, dark over any page.
   bool BarShown(const Rect& page) {
     const Rect barFoot{page.x, page.y + page.height - 3, page.width / 2, 2};
-    return x().captureRect(barFoot).fractionNear(Rgb{45, 45, 45}, 40) > 0.9;
+    return x().CaptureRect(barFoot).FractionNear(Rgb{45, 45, 45}, 40) > 0.9;
   }
 
   static void ExpectWholeCopy(const fs::path& copy, const fs::path& original) {
@@ -293,7 +288,7 @@ TEST_F(DropTest, DroppedFilesAreCopiedWholeAndTheImportPageListsThem) {
 
   const std::set<std::string> expected{"data.bin", "name with spaces.txt",
                                        "Grüße, 表 & ünïcødé.txt", "already there.txt"};
-  EXPECT_TRUE(waitUntil([&] { return Listing(DropFolder()) == expected; }, kDropTimeout))
+  EXPECT_TRUE(WaitUntil([&] { return Listing(DropFolder()) == expected; }, kDropTimeout))
       << ::testing::PrintToString(Listing(DropFolder())) << "\n"
       << ::testing::PrintToString(DragReport());
   EXPECT_TRUE(ReadFile(DropFolder() / "data.bin") == binary) << "the copy's bytes differ";
@@ -304,13 +299,13 @@ TEST_F(DropTest, DroppedFilesAreCopiedWholeAndTheImportPageListsThem) {
   EXPECT_NE(std::find(report.begin(), report.end(), "drop-accepted"), report.end())
       << "the drag source was not told the drop succeeded: " << ::testing::PrintToString(report);
 
-  EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showingsBefore + 1; }, kPageTimeout))
+  EXPECT_TRUE(WaitUntil([&] { return ImportPageShowings() == showingsBefore + 1; }, kPageTimeout))
       << "the launcher did not show the import page";
   // Once: one drop, one page.
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(ImportPageShowings(), showingsBefore + 1);
 
-  const HttpResponse importPage = httpGet(Session::launcherPort(), std::string(kImportPath));
+  const HttpResponse importPage = HttpGet(Session::LauncherPort(), std::string(kImportPath));
   for (const char* listed : {"data.bin", "name with spaces.txt", "Grüße, 表 &amp; ünïcødé.txt"})
     EXPECT_NE(importPage.body.find(listed), std::string::npos) << listed;
 }
@@ -363,12 +358,12 @@ TEST_F(DropTest, ADragThatNamesNoFileOfThisMachineIsRefusedAndKeepsThePage) {
     const bool refused = std::find(report.begin(), report.end(), "drop-refused") != report.end();
     EXPECT_TRUE(refused) << "the drop was not refused: " << ::testing::PrintToString(report);
     // Nothing was posted: no copy, and the import page does not open.
-    EXPECT_FALSE(waitUntil(
+    EXPECT_FALSE(WaitUntil(
         [&] { return !fs::is_empty(DropFolder()) || ImportPageShowings() != showingsBefore; }, 2s))
         << "counted as a drop: " << ::testing::PrintToString(Listing(DropFolder()));
     // The next drag source has the same title: this one's window goes first.
     dragSource_ = Process();
-    ASSERT_TRUE(waitUntil([&] { return x().countWindows(kDragSourceTitle) == 0; }, kPageTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return x().CountWindows(kDragSourceTitle) == 0; }, kPageTimeout));
   }
 }
 
@@ -390,13 +385,13 @@ TEST_F(DropTest, ADragThatThePageStartsIsNoDropWhateverFileItNames) {
 
   DragAndDrop(from, {page.x + page.width / 4, from.y});
 
-  EXPECT_TRUE(waitUntil([&] { return Showings(dragPage + "/dragstart") == 1; }, kDropTimeout))
+  EXPECT_TRUE(WaitUntil([&] { return Showings(dragPage + "/dragstart") == 1; }, kDropTimeout))
       << "the page's drag never started";
-  EXPECT_TRUE(waitUntil([&] { return Showings(dragPage + "/dragend-none") == 1; }, kDropTimeout))
+  EXPECT_TRUE(WaitUntil([&] { return Showings(dragPage + "/dragend-none") == 1; }, kDropTimeout))
       << "the page's drag did not end refused: "
-      << httpGet(Session::launcherPort(), "/api/beacons").body;
+      << HttpGet(Session::LauncherPort(), "/api/beacons").body;
   // No copy, and the page stays: the import page does not open.
-  EXPECT_FALSE(waitUntil(
+  EXPECT_FALSE(WaitUntil(
       [&] { return !fs::is_empty(DropFolder()) || ImportPageShowings() != showingsBefore; }, 2s))
       << "counted as a drop: " << ::testing::PrintToString(Listing(DropFolder()));
   EXPECT_EQ(Showings(dragPage), 1);
@@ -413,7 +408,7 @@ TEST_F(DropTest, ALongDropKeepsTheWindowAliveShowsItsProgressAndCanBeStopped) {
 
   const Rect page = StartLauncher();
   ASSERT_FALSE(page.empty());
-  const auto window = x().findWindow(Session::launcherTitle());
+  const auto window = x().FindWindow(Session::LauncherTitle());
   ASSERT_TRUE(window.has_value());
   const Rect barArea{page.x, page.y + page.height - 30, page.width, 30};
   const auto barShown = [&] { return BarShown(page); };
@@ -423,39 +418,39 @@ TEST_F(DropTest, ALongDropKeepsTheWindowAliveShowsItsProgressAndCanBeStopped) {
   Rect source = StartDragSource(std::vector<fs::path>{small});
   ASSERT_FALSE(source.empty());
   DragAndDrop(source.centre(), OnThePage(page));
-  EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showings + 1; }, kPageTimeout));
+  EXPECT_TRUE(WaitUntil([&] { return ImportPageShowings() == showings + 1; }, kPageTimeout));
   EXPECT_EQ(ReadFile(DropFolder() / "small.txt"), "small\n");
   EXPECT_FALSE(barShown()) << "a small drop showed the progress bar";
   dragSource_ = Process();
-  ASSERT_TRUE(waitUntil([&] { return x().countWindows(kDragSourceTitle) == 0; }, kPageTimeout));
+  ASSERT_TRUE(WaitUntil([&] { return x().CountWindows(kDragSourceTitle) == 0; }, kPageTimeout));
 
   // The large drop.
   showings = ImportPageShowings();
   source = StartDragSource(large);
   ASSERT_FALSE(source.empty());
   DragAndDrop(source.centre(), OnThePage(page));
-  ASSERT_TRUE(waitUntil(barShown, kDropTimeout)) << "no progress bar";
+  ASSERT_TRUE(WaitUntil(barShown, kDropTimeout)) << "no progress bar";
   EXPECT_EQ(ImportPageShowings(), showings) << "the import page opened before the copies ended";
 
   // The window paints: the bar moves on (or goes once the copies end).
-  const Image before = x().captureRect(barArea);
-  EXPECT_TRUE(waitUntil([&] { return x().captureRect(barArea).fractionDifferent(before, 16) > 0; },
+  const Image before = x().CaptureRect(barArea);
+  EXPECT_TRUE(WaitUntil([&] { return x().CaptureRect(barArea).FractionDifferent(before, 16) > 0; },
                         kPageTimeout))
       << "the window did not paint while copying";
 
   // A second start is handed over: it ends with 255, and the window comes to the front.
-  const auto dragWindow = x().findWindow(kDragSourceTitle);
+  const auto dragWindow = x().FindWindow(kDragSourceTitle);
   ASSERT_TRUE(dragWindow.has_value());
   x().activate(*dragWindow);
-  waitUntil([&] { return x().activeWindow() == dragWindow; }, 5s);
-  Process second = session().startLauncher({{"LANG", "C.UTF-8"}});
-  EXPECT_EQ(second.wait(60s), std::optional<int>(255)) << session().logText(second);
-  EXPECT_TRUE(waitUntil([&] { return x().activeWindow() == window; }, kPageTimeout))
+  WaitUntil([&] { return x().ActiveWindow() == dragWindow; }, 5s);
+  Process second = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
+  EXPECT_EQ(second.wait(60s), std::optional<int>(255)) << XSession().LogText(second);
+  EXPECT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window; }, kPageTimeout))
       << "the running window did not come to the front";
 
   // Escape stops the copies; the import page opens all the same, once.
-  input().key("Escape");
-  EXPECT_TRUE(waitUntil([&] { return ImportPageShowings() == showings + 1; }, 60s));
+  UserInput().key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return ImportPageShowings() == showings + 1; }, 60s));
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(ImportPageShowings(), showings + 1);
   // What is in the folder is whole: no partial copy, no temporary.
@@ -473,36 +468,36 @@ TEST_F(DropTest, ClosingTheWindowDuringALongDropAsksWhetherToStopTheCopies) {
   const std::vector<fs::path> large = LargeSources();
   const Rect page = StartLauncher();
   ASSERT_FALSE(page.empty());
-  const auto window = x().findWindow(Session::launcherTitle());
+  const auto window = x().FindWindow(Session::LauncherTitle());
   ASSERT_TRUE(window.has_value());
   const Rect source = StartDragSource(large);
   ASSERT_FALSE(source.empty());
   DragAndDrop(source.centre(), OnThePage(page));
-  ASSERT_TRUE(waitUntil([&] { return BarShown(page); }, kDropTimeout)) << "no progress bar";
+  ASSERT_TRUE(WaitUntil([&] { return BarShown(page); }, kDropTimeout)) << "no progress bar";
   const auto dialogUp = [&] {
-    const auto active = x().activeWindow();
+    const auto active = x().ActiveWindow();
     return active.has_value() && active != window && x().pid(*active) == launcher_.pid();
   };
   // As a person closes it: the window is in front, and the question comes over it.
   const auto closeWindow = [&] {
     x().activate(*window);
-    waitUntil([&] { return x().activeWindow() == window; }, kPageTimeout);
+    WaitUntil([&] { return x().ActiveWindow() == window; }, kPageTimeout);
     x().close(*window);
   };
 
   // "Keep copying" (Escape in the question): the window stays.
   closeWindow();
-  ASSERT_TRUE(waitUntil(dialogUp, kPageTimeout)) << "no question";
-  input().key("Escape");
-  EXPECT_TRUE(waitUntil([&] { return !dialogUp(); }, kPageTimeout));
+  ASSERT_TRUE(WaitUntil(dialogUp, kPageTimeout)) << "no question";
+  UserInput().key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !dialogUp(); }, kPageTimeout));
   EXPECT_EQ(launcher_.wait(1s), std::nullopt) << "the launcher ended";
-  EXPECT_TRUE(x().findWindow(Session::launcherTitle()).has_value());
+  EXPECT_TRUE(x().FindWindow(Session::LauncherTitle()).has_value());
 
   // "Stop copying": the launcher ends as after any close, with nothing partial.
   closeWindow();
-  ASSERT_TRUE(waitUntil(dialogUp, kPageTimeout)) << "no question";
-  input().key("s", kAlt);
-  EXPECT_EQ(launcher_.wait(60s), std::optional<int>(0)) << session().logText(launcher_);
+  ASSERT_TRUE(WaitUntil(dialogUp, kPageTimeout)) << "no question";
+  UserInput().key("s", kAlt);
+  EXPECT_EQ(launcher_.wait(60s), std::optional<int>(0)) << XSession().LogText(launcher_);
   for (const auto& entry : fs::directory_iterator(DropFolder())) {
     SCOPED_TRACE(entry.path().filename().string());
     ExpectWholeCopy(entry.path(), sources_ / entry.path().filename());

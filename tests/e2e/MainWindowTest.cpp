@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/Http.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -15,38 +15,38 @@ namespace {
 class MainWindowTest : public LauncherTest {
  protected:
   WindowId StartAndWaitForWindow(Process& launcher) {
-    launcher = session().startLauncher();
-    const auto window = x().waitForWindow(Session::launcherTitle(), 20s);
-    if (!window) ADD_FAILURE() << "no window titled " << Session::launcherTitle();
+    launcher = XSession().StartLauncher();
+    const auto window = x().WaitForWindow(Session::LauncherTitle(), 20s);
+    if (!window) ADD_FAILURE() << "no window titled " << Session::LauncherTitle();
     return window.value_or(0);
   }
-  bool Maximized(WindowId window) { return x().state(window).maximized(); }
+  bool Maximized(WindowId window) { return x().StateOf(window).maximized(); }
   // Maximized as the user sees it: flagged so, and the frame over the whole
   // work area.
   bool MaximizedOverWorkArea(WindowId window) {
-    const auto frame = x().frameGeometry(window);
-    const Rect area = x().workArea().value_or(x().screen());
+    const auto frame = x().FrameGeometry(window);
+    const Rect area = x().WorkArea().value_or(x().screen());
     return Maximized(window) && frame && frame->x <= area.x && frame->y <= area.y &&
            frame->x + frame->width >= area.x + area.width &&
            frame->y + frame->height >= area.y + area.height;
   }
   bool FirstPaintArrived() {
-    const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+    const HttpResponse beacons = HttpGet(Session::LauncherPort(), "/api/beacons");
     return beacons.status == 200 && beacons.body.find("\"first-paint\":[]") == std::string::npos &&
            beacons.body.find("first-paint") != std::string::npos;
   }
 };
 
 TEST_F(MainWindowTest, OpensMaximizedNotResizableWithTheStartPage) {
-  Process app = session().startLocalApp();
+  Process app = XSession().StartLocalApp();
   Process launcher;
   const WindowId window = StartAndWaitForWindow(launcher);
   ASSERT_NE(window, 0U);
 
-  EXPECT_TRUE(waitUntil([&] { return Maximized(window); }, 10s)) << "not maximized";
-  EXPECT_TRUE(waitUntil([&] { return FirstPaintArrived(); }, 20s)) << "start page never painted";
+  EXPECT_TRUE(WaitUntil([&] { return Maximized(window); }, 10s)) << "not maximized";
+  EXPECT_TRUE(WaitUntil([&] { return FirstPaintArrived(); }, 20s)) << "start page never painted";
 
-  const AllowedActions actions = x().allowedActions(window);
+  const AllowedActions actions = x().AllowedActionsOf(window);
   EXPECT_TRUE(actions.maximize());
   EXPECT_TRUE(actions.minimize);
   EXPECT_TRUE(actions.move);
@@ -56,21 +56,22 @@ TEST_F(MainWindowTest, OpensMaximizedNotResizableWithTheStartPage) {
   // that the normal state may never be seen from outside).
   x().unmaximize(window);
   x().sync();
-  EXPECT_TRUE(waitUntil([&] { return Maximized(window); }, 5s)) << "restore was not undone";
+  EXPECT_TRUE(WaitUntil([&] { return Maximized(window); }, 5s)) << "restore was not undone";
 
   // Resizing through the window manager, as a pager asks and as the user drags
   // with the window manager's resize gesture, leaves it maximized over the
   // whole work area.
-  const Rect area = x().workArea().value_or(x().screen());
-  x().moveResize(window, {area.x + 50, area.y + 50, area.width / 2, area.height / 2});
-  const ResizeGesture gesture = resizeGestureOf(session().windowManager());
+  const Rect area = x().WorkArea().value_or(x().screen());
+  x().MoveResize(window, {area.x + 50, area.y + 50, area.width / 2, area.height / 2});
+  const ResizeGesture gesture = ResizeGestureOf(XSession().WindowManagerInUse());
   const Point from{area.x + area.width * 3 / 4, area.y + area.height * 3 / 4};
-  input().keyDown(Input::keysym(gesture.modifierKey));
-  input().drag(from, {from.x - 200, from.y - 200}, 10, 10ms, static_cast<Button>(gesture.button));
-  input().keyUp(Input::keysym(gesture.modifierKey));
+  UserInput().KeyDown(Input::keysym(gesture.modifierKey));
+  UserInput().drag(from, {from.x - 200, from.y - 200}, 10, 10ms,
+                   static_cast<Button>(gesture.button));
+  UserInput().KeyUp(Input::keysym(gesture.modifierKey));
   x().sync();
-  EXPECT_TRUE(waitUntil([&] { return MaximizedOverWorkArea(window); }, 5s))
-      << "resized: " << testing::PrintToString(x().stateNames(window));
+  EXPECT_TRUE(WaitUntil([&] { return MaximizedOverWorkArea(window); }, 5s))
+      << "resized: " << testing::PrintToString(x().StateNames(window));
 
   // Closing through the window manager ends the launcher with 0.
   x().close(window);
@@ -78,40 +79,40 @@ TEST_F(MainWindowTest, OpensMaximizedNotResizableWithTheStartPage) {
 }
 
 TEST_F(MainWindowTest, SecondStartBringsBackTheMinimizedWindowAndEndsWith255) {
-  Process app = session().startLocalApp();
+  Process app = XSession().StartLocalApp();
   Process launcher;
   const WindowId window = StartAndWaitForWindow(launcher);
   ASSERT_NE(window, 0U);
-  ASSERT_TRUE(waitUntil([&] { return Maximized(window); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return Maximized(window); }, 10s));
 
   // A request the window manager drops while it still settles the maximizing is
   // asked again; the state, not the time, says when the window is minimized.
   bool minimized = false;
   for (int attempt = 0; attempt < 3 && !minimized; ++attempt) {
     x().iconify(window);
-    minimized = waitUntil([&] { return x().state(window).hidden; }, 5s);
+    minimized = WaitUntil([&] { return x().StateOf(window).hidden; }, 5s);
   }
   ASSERT_TRUE(minimized) << "not minimized";
 
-  Process second = session().startLauncher();
+  Process second = XSession().StartLauncher();
   EXPECT_EQ(second.wait(2s), std::optional<int>(255));
 
-  EXPECT_TRUE(waitUntil(
+  EXPECT_TRUE(WaitUntil(
       [&] {
-        const WindowState state = x().state(window);
-        return !state.hidden && state.maximized() && x().activeWindow() == window;
+        const WindowState state = x().StateOf(window);
+        return !state.hidden && state.maximized() && x().ActiveWindow() == window;
       },
       5s))
       << "the first window did not come back maximized and in front";
-  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
   EXPECT_TRUE(launcher.running());
 }
 
 TEST_F(MainWindowTest, TwentyStartsAtOnceLeaveOneWindow) {
-  Process app = session().startLocalApp();
+  Process app = XSession().StartLocalApp();
   std::vector<Process> launchers;
   launchers.reserve(20);
-  for (int i = 0; i < 20; ++i) launchers.push_back(session().startLauncher());
+  for (int i = 0; i < 20; ++i) launchers.push_back(XSession().StartLauncher());
 
   int handedOver = 0;
   int stillRunning = 0;
@@ -122,10 +123,10 @@ TEST_F(MainWindowTest, TwentyStartsAtOnceLeaveOneWindow) {
   }
   EXPECT_EQ(handedOver, 19);
   EXPECT_EQ(stillRunning, 1);
-  ASSERT_TRUE(x().waitForWindow(Session::launcherTitle(), 20s).has_value());
+  ASSERT_TRUE(x().WaitForWindow(Session::LauncherTitle(), 20s).has_value());
   // Let any late window show up before counting.
-  EXPECT_FALSE(waitUntil([&] { return x().countWindows(Session::launcherTitle()) > 1; }, 1s));
-  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+  EXPECT_FALSE(WaitUntil([&] { return x().CountWindows(Session::LauncherTitle()) > 1; }, 1s));
+  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
 }
 
 }  // namespace

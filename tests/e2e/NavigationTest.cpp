@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "OstrelConstants.h"
-#include "harness/Http.h"
 #include "harness/LocalAppFixture.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -29,34 +29,34 @@ class NavigationTest : public LocalAppTest {
 };
 
 TEST_F(NavigationTest, ShowsTheLogoWhileTheServerIsDownAndThePageSoonAfterItAnswers) {
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  ASSERT_TRUE(waitUntil([&] { return x().state(window).maximized(); }, 10s));
-  EXPECT_TRUE(waitUntil([&] { return ShowsLogo(window); }, 10s)) << "no logo while down";
+  ASSERT_TRUE(WaitUntil([&] { return x().StateOf(window).maximized(); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return ShowsLogo(window); }, 10s)) << "no logo while down";
   // It keeps trying: still the logo a few cycles later, and still running.
   std::this_thread::sleep_for(2s);
   EXPECT_TRUE(ShowsLogo(window));
   ASSERT_TRUE(launcher.running());
 
-  Process app = session().startLocalApp();
+  Process app = XSession().StartLocalApp();
   const auto answered = Clock::now();
-  EXPECT_TRUE(waitUntil([&] { return FirstPaintArrived(); }, 10s)) << "the page never came";
+  EXPECT_TRUE(WaitUntil([&] { return FirstPaintArrived(); }, 10s)) << "the page never came";
   const auto took = std::chrono::duration_cast<Millis>(Clock::now() - answered);
   EXPECT_LE(took.count(), 1500) << "the start page took " << took.count() << " ms";
-  EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 3s));
+  EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 3s));
 }
 
 TEST_F(NavigationTest, ADeadLinkStepsBackToThePageItWasOn) {
   Process app = StartAppOn("/demo/dead-link", "dead-link");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
   // The page shows, presses its dead link, the logo shows, and the page is back.
-  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/dead-link") >= 1; }, 20s));
-  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/dead-link") >= 2; }, 15s))
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/dead-link") >= 1; }, 20s));
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/dead-link") >= 2; }, 15s))
       << "the page was not shown again: " << Beacons();
-  EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 5s));
   EXPECT_TRUE(launcher.running());
 }
 
@@ -77,10 +77,10 @@ class LocalFileLinkTest : public NavigationTest, public ::testing::WithParamInte
     // Few machines have a Latin-1 locale generated; one made from the system's
     // locale sources into a folder of the test's own costs about a second of
     // processor time.
-    if (!findOnPath("localedef")) GTEST_SKIP() << "localedef is not installed";
-    locales_ = session().root() / "locales";
+    if (!FindOnPath("localedef")) GTEST_SKIP() << "localedef is not installed";
+    locales_ = XSession().root() / "locales";
     fs::create_directories(locales_);
-    Process made = session().start(
+    Process made = XSession().start(
         {"localedef", "-i", "de_DE", "-f", "ISO-8859-1", (locales_ / "de_DE.ISO-8859-1").string()});
     if (made.wait(120s) != std::optional<int>(0))
       GTEST_SKIP() << "no Latin-1 locale could be made (the locales package's sources?)";
@@ -95,15 +95,15 @@ class LocalFileLinkTest : public NavigationTest, public ::testing::WithParamInte
 
 TEST_P(LocalFileLinkTest, MinimizesAndOpensTheExactPath) {
   const fs::path record = RegisterRecorder();
-  const fs::path docs = session().tempDir() / "docs";
+  const fs::path docs = XSession().TempDir() / "docs";
   Process app = StartAppOn("/demo/local-file", "local-file-link", {"--docs-dir", docs.string()});
-  Process launcher = session().startLauncher(LauncherEnvironment());
+  Process launcher = XSession().StartLauncher(LauncherEnvironment());
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
 
-  EXPECT_TRUE(waitUntil([&] { return x().state(window).hidden; }, 20s)) << "not minimized";
-  EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }, 10s)) << "nothing was opened";
-  EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return x().StateOf(window).hidden; }, 20s)) << "not minimized";
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(record); }, 10s)) << "nothing was opened";
+  EXPECT_TRUE(WaitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 5s));
   EXPECT_EQ(ReadAll(record), (docs / "Demo Notiz \xC3\xA4.txt").string() + "\n");
   EXPECT_TRUE(fs::exists(docs / "Demo Notiz \xC3\xA4.txt"));
 }
@@ -119,29 +119,29 @@ INSTANTIATE_TEST_SUITE_P(
 // the query and the fragment) and the launcher takes the whole address text.
 TEST_F(NavigationTest, LocalFileLinkKeepsPercentHashAndQuestionMarkOfTheName) {
   const fs::path record = RegisterRecorder();
-  const fs::path docs = session().tempDir() / "docs 100% #1 ?a=b";
+  const fs::path docs = XSession().TempDir() / "docs 100% #1 ?a=b";
   Process app = StartAppOn("/demo/local-file", "local-file-link", {"--docs-dir", docs.string()});
-  Process launcher = session().startLauncher({{"LANG", "C.UTF-8"}});
+  Process launcher = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
   ASSERT_NE(WaitForLauncherWindow(), 0U);
 
-  EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }, 20s)) << "nothing was opened";
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(record); }, 20s)) << "nothing was opened";
   EXPECT_EQ(ReadAll(record), (docs / "Demo Notiz \xC3\xA4.txt").string() + "\n");
 }
 
 TEST_F(NavigationTest, CallLinkReachesTheDesktopWhole) {
   const fs::path record = RegisterRecorder();
   Process app = StartAppOn("/demo/call", "call-link");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   ASSERT_NE(WaitForLauncherWindow(), 0U);
-  EXPECT_TRUE(waitUntil([&] { return fs::exists(record); }, 20s)) << "nothing was opened";
-  EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(record); }, 20s)) << "nothing was opened";
+  EXPECT_TRUE(WaitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 5s));
   EXPECT_EQ(ReadAll(record), "callto:+4930123456\n");
   EXPECT_TRUE(launcher.running());
 }
 
 TEST_F(NavigationTest, APageClosingItsWindowEndsTheLauncherWithZero) {
   Process app = StartAppOn("/demo/close", "close-window");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   ASSERT_NE(WaitForLauncherWindow(), 0U);
   EXPECT_EQ(launcher.wait(20s), std::optional<int>(0));
 }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/Http.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -30,8 +30,8 @@ constexpr auto kSettleTime = 1500ms;
 
 // The engine's classic scroll bar: a white trough along the window's edge with
 // a grey thumb in it. Page content never looks like that in the pages used here.
-bool isTrough(Rgb colour) { return colour.r >= 250 && colour.g >= 250 && colour.b >= 250; }
-bool isThumb(Rgb colour) {
+bool IsTrough(Rgb colour) { return colour.r >= 250 && colour.g >= 250 && colour.b >= 250; }
+bool IsThumb(Rgb colour) {
   return colour.distance({colour.r, colour.r, colour.r}) <= 4 && colour.r >= 170 && colour.r <= 230;
 }
 
@@ -41,7 +41,7 @@ constexpr int kMinThumb = 10;
 
 // Some line within the band along `edge` is trough and thumb for nine tenths of
 // its length, with a run of thumb in it.
-bool scrollBarAlong(const Image& picture, Edge edge) {
+bool ScrollBarAlong(const Image& picture, Edge edge) {
   const bool vertical = edge == Edge::kRight;
   const int length = vertical ? picture.height() : picture.width();
   const int across = vertical ? picture.width() : picture.height();
@@ -52,8 +52,8 @@ bool scrollBarAlong(const Image& picture, Edge edge) {
     int longestThumbRun = 0;
     for (int along = 0; along < length; ++along) {
       const Rgb colour = vertical ? picture.at(line, along) : picture.at(along, line);
-      const bool thumb = isThumb(colour);
-      if (thumb || isTrough(colour)) ++barPixels;
+      const bool thumb = IsThumb(colour);
+      if (thumb || IsTrough(colour)) ++barPixels;
       thumbRun = thumb ? thumbRun + 1 : 0;
       longestThumbRun = std::max(longestThumbRun, thumbRun);
     }
@@ -62,13 +62,13 @@ bool scrollBarAlong(const Image& picture, Edge edge) {
   return false;
 }
 
-bool anyScrollBar(const Image& picture) {
-  return scrollBarAlong(picture, Edge::kRight) || scrollBarAlong(picture, Edge::kBottom);
+bool AnyScrollBar(const Image& picture) {
+  return ScrollBarAlong(picture, Edge::kRight) || ScrollBarAlong(picture, Edge::kBottom);
 }
 
 // The tall page's striped block, which no other page has.
-bool showsTallPageStripes(const Image& picture) {
-  return picture.fractionNear({223, 232, 238}, 3) + picture.fractionNear({238, 243, 246}, 3) > 0.05;
+bool ShowsTallPageStripes(const Image& picture) {
+  return picture.FractionNear({223, 232, 238}, 3) + picture.FractionNear({238, 243, 246}, 3) > 0.05;
 }
 
 // The launcher on a desktop of `width` x `height` under icewm, which maximizes
@@ -77,14 +77,14 @@ class PagePresentationTest : public LauncherTest {
  protected:
   void SetUp() override {
     const char* path = std::getenv("PATH");
-    if (!findExecutable("icewm", path != nullptr ? path : "")) {
+    if (!FindExecutable("icewm", path != nullptr ? path : "")) {
       GTEST_SKIP() << "needs icewm, which is not installed";
     }
     LauncherTest::SetUp();
     if (IsSkipped()) return;
-    windowManager_ = session().start({"icewm"});
-    ASSERT_TRUE(waitUntil([&] { return x().windowManagerRunning(); }, 20s))
-        << session().logText(windowManager_);
+    windowManager_ = XSession().start({"icewm"});
+    ASSERT_TRUE(WaitUntil([&] { return x().WindowManagerRunning(); }, 20s))
+        << XSession().LogText(windowManager_);
   }
 
   void TearDown() override {
@@ -94,7 +94,7 @@ class PagePresentationTest : public LauncherTest {
     LauncherTest::TearDown();
   }
 
-  SessionOptions sessionOptions() const override {
+  SessionOptions OptionsForSession() const override {
     SessionOptions options;
     options.windowManager = WindowManager::kNone;
     options.width = 640;
@@ -107,21 +107,21 @@ class PagePresentationTest : public LauncherTest {
   // The stand-in started with `localAppArgs`, and the launcher up, maximized
   // and active.
   void StartMaximized(const std::vector<std::string>& localAppArgs) {
-    localApp_ = session().startLocalApp(localAppArgs);
-    launcher_ = session().startLauncher({{"GTK_OVERLAY_SCROLLING", "0"}, {"LANG", "C.UTF-8"}});
-    const auto window = x().waitForWindow(Session::launcherTitle(), 60s);
-    ASSERT_TRUE(window.has_value()) << session().logText(launcher_);
+    localApp_ = XSession().StartLocalApp(localAppArgs);
+    launcher_ = XSession().StartLauncher({{"GTK_OVERLAY_SCROLLING", "0"}, {"LANG", "C.UTF-8"}});
+    const auto window = x().WaitForWindow(Session::LauncherTitle(), 60s);
+    ASSERT_TRUE(window.has_value()) << XSession().LogText(launcher_);
     window_ = *window;
-    ASSERT_TRUE(waitUntil([&] { return x().state(window_).maximized(); }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return x().StateOf(window_).maximized(); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window_; }, 10s));
   }
 
   // The launcher up, maximized, with its start page painted and presented.
   void OpenStartPage() {
     ASSERT_NO_FATAL_FAILURE(StartMaximized({}));
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(WaitUntil(
         [] {
-          const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+          const HttpResponse beacons = HttpGet(Session::LauncherPort(), "/api/beacons");
           return beacons.status == 200 &&
                  beacons.body.find("\"first-paint\":[") != std::string::npos &&
                  beacons.body.find("\"first-paint\":[]") == std::string::npos;
@@ -129,16 +129,16 @@ class PagePresentationTest : public LauncherTest {
         30s))
         << "the start page was never painted";
     // The start page overflows the window as well.
-    EXPECT_TRUE(waitUntil([&] { return !anyScrollBar(picture()); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return !AnyScrollBar(picture()); }, 10s))
         << "the start page shows scroll bars";
   }
 
   // The launcher up, maximized, on the stand-in's page at `path`, shown.
   void OpenPage(const std::string& path) {
     ASSERT_NO_FATAL_FAILURE(StartMaximized({"--start-redirect", path}));
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] {
-          const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+          const HttpResponse beacons = HttpGet(Session::LauncherPort(), "/api/beacons");
           return beacons.body.find("\"shown " + path + "\":[") != std::string::npos;
         },
         30s))
@@ -152,7 +152,7 @@ class PagePresentationTest : public LauncherTest {
     int y = 0;
   };
   static std::optional<ScrollPlace> ScrollReport() {
-    const std::string body = httpGet(Session::launcherPort(), "/api/beacons").body;
+    const std::string body = HttpGet(Session::LauncherPort(), "/api/beacons").body;
     static const std::string kKey = "\"shown /demo/scroll/at/";
     std::optional<ScrollPlace> latest;
     for (auto at = body.find(kKey); at != std::string::npos; at = body.find(kKey, at + 1)) {
@@ -167,7 +167,7 @@ class PagePresentationTest : public LauncherTest {
   // The first report after report number `after`.
   static std::optional<ScrollPlace> NextScrollReport(int after) {
     std::optional<ScrollPlace> next;
-    waitUntil(
+    WaitUntil(
         [&] {
           next = ScrollReport();
           return next && next->report > after;
@@ -179,16 +179,16 @@ class PagePresentationTest : public LauncherTest {
   // What a person does without a mouse: Tab to the link, Return to follow it.
   void FollowStartPageLink(int tabs) {
     for (int i = 0; i < tabs; ++i) {
-      input().key("Tab");
+      UserInput().key("Tab");
       std::this_thread::sleep_for(50ms);
     }
-    input().key("Return");
+    UserInput().key("Return");
   }
 
   // The picture after the wheel turned over `where` in both directions.
-  Image pictureAfterWheel(Point where) {
-    input().scroll(where, 5);
-    input().scroll(where, -2);
+  Image PictureAfterWheel(Point where) {
+    UserInput().scroll(where, 5);
+    UserInput().scroll(where, -2);
     x().sync();
     std::this_thread::sleep_for(500ms);
     return picture();
@@ -205,8 +205,8 @@ class PagePresentationTest : public LauncherTest {
 // So small that the frameset's frames and the plain-text document overflow.
 class SmallWindowPagePresentationTest : public PagePresentationTest {
  protected:
-  SessionOptions sessionOptions() const override {
-    SessionOptions options = PagePresentationTest::sessionOptions();
+  SessionOptions OptionsForSession() const override {
+    SessionOptions options = PagePresentationTest::OptionsForSession();
     options.width = 400;
     options.height = 170;
     return options;
@@ -216,14 +216,14 @@ class SmallWindowPagePresentationTest : public PagePresentationTest {
 TEST_F(PagePresentationTest, TheTallPageShowsNoScrollBars) {
   ASSERT_NO_FATAL_FAILURE(OpenStartPage());
   FollowStartPageLink(kTabsToTallPage);
-  ASSERT_TRUE(waitUntil([&] { return showsTallPageStripes(picture()); }, 15s))
+  ASSERT_TRUE(WaitUntil([&] { return ShowsTallPageStripes(picture()); }, 15s))
       << "the tall page did not open";
   std::this_thread::sleep_for(kSettleTime);
 
   const Image shown = picture();
-  EXPECT_TRUE(showsTallPageStripes(shown));
-  EXPECT_FALSE(scrollBarAlong(shown, Edge::kRight));
-  EXPECT_FALSE(scrollBarAlong(shown, Edge::kBottom));
+  EXPECT_TRUE(ShowsTallPageStripes(shown));
+  EXPECT_FALSE(ScrollBarAlong(shown, Edge::kRight));
+  EXPECT_FALSE(ScrollBarAlong(shown, Edge::kBottom));
 }
 
 // Hidden scroll bars leave the page scrollable: the wheel and the keys reach
@@ -231,16 +231,16 @@ TEST_F(PagePresentationTest, TheTallPageShowsNoScrollBars) {
 TEST_F(PagePresentationTest, ALongPageWithoutScrollBarsScrollsByWheelAndKeys) {
   ASSERT_NO_FATAL_FAILURE(OpenPage("/demo/scroll"));
   std::this_thread::sleep_for(kSettleTime);
-  EXPECT_FALSE(anyScrollBar(picture()));
+  EXPECT_FALSE(AnyScrollBar(picture()));
   EXPECT_FALSE(ScrollReport().has_value()) << "the page opened scrolled";
 
   const Rect area = client();
   ASSERT_FALSE(area.empty());
-  input().scroll({area.x + area.width / 2, area.y + area.height / 2}, 3);
+  UserInput().scroll({area.x + area.width / 2, area.y + area.height / 2}, 3);
   const auto wheeled = NextScrollReport(0);
   ASSERT_TRUE(wheeled.has_value()) << "the wheel did not scroll the page";
   EXPECT_GT(wheeled->y, 0);
-  EXPECT_FALSE(anyScrollBar(picture())) << "scrolling drew a scroll bar";
+  EXPECT_FALSE(AnyScrollBar(picture())) << "scrolling drew a scroll bar";
 
   // Each key from where the one before left the page.
   struct Step {
@@ -266,44 +266,44 @@ TEST_F(PagePresentationTest, ALongPageWithoutScrollBarsScrollsByWheelAndKeys) {
   ScrollPlace place = *wheeled;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.key);
-    input().key(step.key);
+    UserInput().key(step.key);
     const auto next = NextScrollReport(place.report);
     ASSERT_TRUE(next.has_value()) << "the key did not scroll the page";
     EXPECT_TRUE(step.moved(place, *next))
         << "from " << place.x << "," << place.y << " to " << next->x << "," << next->y;
     place = *next;
   }
-  EXPECT_FALSE(anyScrollBar(picture())) << "scrolling drew a scroll bar";
+  EXPECT_FALSE(AnyScrollBar(picture())) << "scrolling drew a scroll bar";
 }
 
 TEST_F(SmallWindowPagePresentationTest, TheFramesetKeepsItsFramesScrollBars) {
   ASSERT_NO_FATAL_FAILURE(OpenStartPage());
   FollowStartPageLink(kTabsToFrameset);
   // The right frame reaches the window's right edge; its bar is the frame's own.
-  ASSERT_TRUE(waitUntil([&] { return scrollBarAlong(picture(), Edge::kRight); }, 15s))
+  ASSERT_TRUE(WaitUntil([&] { return ScrollBarAlong(picture(), Edge::kRight); }, 15s))
       << "the frameset did not open with the right frame's scroll bar";
   std::this_thread::sleep_for(kSettleTime);
-  EXPECT_TRUE(scrollBarAlong(picture(), Edge::kRight));
+  EXPECT_TRUE(ScrollBarAlong(picture(), Edge::kRight));
 }
 
 TEST_F(SmallWindowPagePresentationTest, ThePlainTextDocumentKeepsItsScrollBarAndScrolls) {
   ASSERT_NO_FATAL_FAILURE(OpenStartPage());
   FollowStartPageLink(kTabsToPlainText);
-  ASSERT_TRUE(waitUntil(
+  ASSERT_TRUE(WaitUntil(
       [&] {
         const Image shown = picture();
-        return shown.fractionNear(kWhite, 8) > 0.7 && scrollBarAlong(shown, Edge::kRight);
+        return shown.FractionNear(kWhite, 8) > 0.7 && ScrollBarAlong(shown, Edge::kRight);
       },
       15s))
       << "the plain-text document did not open with a scroll bar";
   std::this_thread::sleep_for(kSettleTime);
 
   const Image shown = picture();
-  EXPECT_TRUE(scrollBarAlong(shown, Edge::kRight));
+  EXPECT_TRUE(ScrollBarAlong(shown, Edge::kRight));
   const Rect area = client();
   ASSERT_FALSE(area.empty());
-  EXPECT_GT(pictureAfterWheel({area.x + area.width - 6, area.y + area.height / 2})
-                .fractionDifferent(shown, 8),
+  EXPECT_GT(PictureAfterWheel({area.x + area.width - 6, area.y + area.height / 2})
+                .FractionDifferent(shown, 8),
             0.001)
       << "the wheel did not scroll the document";
 }

@@ -11,9 +11,9 @@
 #include <fstream>
 
 #include "OstrelConstants.h"
-#include "harness/Http.h"
 #include "harness/LocalAppFixture.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -31,15 +31,15 @@ class PageSafetyTest : public LocalAppTest {
   // false when the focus never comes.
   bool PressIn(WindowId target, const std::string& key) {
     x().activate(target);
-    if (!waitUntil([&] { return x().state(target).focused; }, 10s)) return false;
-    input().key(key);
+    if (!WaitUntil([&] { return x().StateOf(target).focused; }, 10s)) return false;
+    UserInput().key(key);
     return true;
   }
   // The engine's web process among the launcher's descendants, other than those
   // in `gone` (killed ones may linger until the launcher reaps them).
   static std::optional<pid_t> WebProcessOf(const Process& launcher,
                                            const std::vector<pid_t>& gone) {
-    for (const pid_t pid : processTree(launcher.pid())) {
+    for (const pid_t pid : ProcessTree(launcher.pid())) {
       if (std::find(gone.begin(), gone.end(), pid) != gone.end()) continue;
       const std::string comm = ReadAll("/proc/" + std::to_string(pid) + "/comm");
       if (comm.rfind("WebKitWebProces", 0) == 0) return pid;
@@ -57,11 +57,11 @@ TEST_F(PageSafetyTest, LinksForOtherProgramsLeaveThePageRunning) {
     const fs::path record = RegisterRecorder();
     fs::remove(record);
     Process app = StartAppOn("/demo/page-kept", link);
-    Process launcher = session().startLauncher();
+    Process launcher = XSession().StartLauncher();
     ASSERT_NE(WaitForLauncherWindow(), 0U);
-    EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 20s))
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 20s))
         << "nothing reached the desktop";
-    EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept/alive/1/1") == 1; }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/page-kept/alive/1/1") == 1; }, 10s))
         << "the page did not stay: " << Beacons();
     EXPECT_EQ(ShownCount("/demo/page-kept"), 1) << "the page was loaded again";
     EXPECT_EQ(ReadAll(record).substr(0, ReadAll(record).find('\n') + 1), "callto:+4930123456\n");
@@ -76,13 +76,13 @@ TEST_F(PageSafetyTest, LinksForOtherProgramsLeaveThePageRunning) {
 // middle of it finds a window that works.
 TEST_F(PageSafetyTest, TheEnginesEndBringsThePageBackEveryTime) {
   Process app = StartAppOn("/demo/page-kept", "");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == 1; }, 20s)) << Beacons();
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/page-kept") == 1; }, 20s)) << Beacons();
   std::vector<pid_t> killed;
   const auto killEngine = [&] {
-    const auto engine = waitForValue([&] { return WebProcessOf(launcher, killed); }, 10s);
+    const auto engine = WaitForValue([&] { return WebProcessOf(launcher, killed); }, 10s);
     if (!engine) return false;
     killed.push_back(*engine);
     return ::kill(*engine, SIGKILL) == 0;
@@ -92,11 +92,11 @@ TEST_F(PageSafetyTest, TheEnginesEndBringsThePageBackEveryTime) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(killEngine()) << "no web process found";
     const auto killedAt = Clock::now();
-    EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == round + 1; }, 3s))
+    EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/page-kept") == round + 1; }, 3s))
         << "the page did not come back: " << Beacons();
     took +=
         " " + std::to_string(std::chrono::duration_cast<Millis>(Clock::now() - killedAt).count());
-    EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 3s));
+    EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 3s));
     // A web process that ends within 2 s of showing the page again counts as a
     // failed restart, and the next one waits longer; these ends are each its own.
     std::this_thread::sleep_for(2500ms);
@@ -105,13 +105,13 @@ TEST_F(PageSafetyTest, TheEnginesEndBringsThePageBackEveryTime) {
   std::printf("page back after (ms):%s\n", took.c_str());
 
   x().iconify(window);
-  ASSERT_TRUE(waitUntil([&] { return x().state(window).hidden; }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return x().StateOf(window).hidden; }, 10s));
   ASSERT_TRUE(killEngine());
-  Process second = session().startLauncher();
+  Process second = XSession().StartLauncher();
   EXPECT_EQ(second.wait(20s), std::optional<int>(255));
-  EXPECT_TRUE(waitUntil([&] { return !x().state(window).hidden; }, 10s)) << "not restored";
-  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/page-kept") == 7; }, 5s)) << Beacons();
-  EXPECT_TRUE(waitUntil([&] { return !ShowsLogo(window); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return !x().StateOf(window).hidden; }, 10s)) << "not restored";
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/page-kept") == 7; }, 5s)) << Beacons();
+  EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 5s));
   EXPECT_TRUE(launcher.running());
 }
 
@@ -119,14 +119,14 @@ TEST_F(PageSafetyTest, TheEnginesEndBringsThePageBackEveryTime) {
 // answers: the local server is still reached, directly.
 TEST_F(PageSafetyTest, TheLocalServerIsReachedDirectlyWhateverTheProxySettings) {
   const std::string deadProxy = "http://127.0.0.1:9/";
-  Process app = session().startLocalApp();
-  Process launcher = session().startLauncher({{"http_proxy", deadProxy},
-                                              {"HTTP_PROXY", deadProxy},
-                                              {"https_proxy", deadProxy},
-                                              {"all_proxy", deadProxy},
-                                              {"no_proxy", "example.com"}});
+  Process app = XSession().StartLocalApp();
+  Process launcher = XSession().StartLauncher({{"http_proxy", deadProxy},
+                                               {"HTTP_PROXY", deadProxy},
+                                               {"https_proxy", deadProxy},
+                                               {"all_proxy", deadProxy},
+                                               {"no_proxy", "example.com"}});
   ASSERT_NE(WaitForLauncherWindow(), 0U);
-  EXPECT_TRUE(waitUntil([&] { return ShownCount("/") >= 1; }, 20s))
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/") >= 1; }, 20s))
       << "the start page never came: " << Beacons();
 }
 
@@ -149,68 +149,68 @@ constexpr const char* kSaveDialogTitle = "Save Download";
 // title said what happened.
 TEST_F(PageSafetyTest, ADownloadIsWrittenOnlyWhereTheSaveDialogSays) {
   Process app = StartAppOn("/demo/download", "download-attachment");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  const auto dialog = x().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
-  EXPECT_TRUE(FilesNamed(session().root(), "report").empty()) << "written before the answer";
+  EXPECT_TRUE(FilesNamed(XSession().root(), "report").empty()) << "written before the answer";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
-  const fs::path saved = session().home() / "report.txt";
-  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
+  const fs::path saved = XSession().home() / "report.txt";
+  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
       << x().title(window);
   EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
-  EXPECT_TRUE(waitUntil([&] { return x().title(window) == Session::launcherTitle(); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == Session::LauncherTitle(); }, 10s));
 
   // The same attachment again, cancelled this time.
   ASSERT_TRUE(PressIn(window, "d"));
-  const auto second = x().waitForWindow(kSaveDialogTitle, 20s);
+  const auto second = x().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(second) << "no second save dialog";
   ASSERT_TRUE(PressIn(*second, "Escape"));
-  EXPECT_TRUE(waitUntil([&] { return x().countWindows(kSaveDialogTitle) == 0; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows(kSaveDialogTitle) == 0; }, 10s));
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
-  EXPECT_EQ(FilesNamed(session().root(), "report"), std::vector<fs::path>{saved});
-  EXPECT_EQ(x().title(window), Session::launcherTitle());
+  EXPECT_EQ(FilesNamed(XSession().root(), "report"), std::vector<fs::path>{saved});
+  EXPECT_EQ(x().title(window), Session::LauncherTitle());
   EXPECT_TRUE(launcher.running());
 }
 
 // A file of the proposed name is replaced only once the dialog's own question
 // has been answered with yes: declined, it keeps its bytes.
 TEST_F(PageSafetyTest, AnExistingFileIsReplacedOnlyAfterTheDialogsQuestion) {
-  const fs::path existing = session().home() / "report.txt";
+  const fs::path existing = XSession().home() / "report.txt";
   std::ofstream(existing) << "my own notes\n";
   Process app = StartAppOn("/demo/download", "download-attachment");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
   // The dialog's question: a third window of the launcher over the dialog.
   const auto question = [&](WindowId dialog) -> std::optional<WindowId> {
-    for (const WindowId each : x().windowsOfPid(launcher.pid()))
+    for (const WindowId each : x().WindowsOfPid(launcher.pid()))
       if (each != window && each != dialog) return each;
     return std::nullopt;
   };
 
-  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  const auto dialog = x().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
-  auto asked = waitForValue([&] { return question(*dialog); }, 10s);
+  auto asked = WaitForValue([&] { return question(*dialog); }, 10s);
   ASSERT_TRUE(asked) << "saved over the file without asking";
   ASSERT_TRUE(PressIn(*asked, "Escape"));  // no: back in the dialog
-  ASSERT_TRUE(waitUntil([&] { return !x().isClient(*asked); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return !x().IsClient(*asked); }, 10s));
   ASSERT_TRUE(PressIn(*dialog, "Escape"));  // and cancelled
-  EXPECT_TRUE(waitUntil([&] { return x().countWindows(kSaveDialogTitle) == 0; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows(kSaveDialogTitle) == 0; }, 10s));
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ReadAll(existing), "my own notes\n");
 
   ASSERT_TRUE(PressIn(window, "d"));
-  const auto again = x().waitForWindow(kSaveDialogTitle, 20s);
+  const auto again = x().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(again) << "no second save dialog";
   ASSERT_TRUE(PressIn(*again, "Return"));
-  asked = waitForValue([&] { return question(*again); }, 10s);
+  asked = WaitForValue([&] { return question(*again); }, 10s);
   ASSERT_TRUE(asked) << "saved over the file without asking";
   ASSERT_TRUE(PressIn(*asked, "Return"));  // yes, replace it
-  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
+  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
       << x().title(window);
   EXPECT_EQ(ReadAll(existing), "Quarterly report\n1 2 3\n");
 }
@@ -219,17 +219,17 @@ TEST_F(PageSafetyTest, AnExistingFileIsReplacedOnlyAfterTheDialogsQuestion) {
 // the proposed folder; nothing lands anywhere before the dialog is answered.
 TEST_F(PageSafetyTest, ASuggestedNameCannotChooseTheFolder) {
   Process app = StartAppOn("/demo/download", "download-planted");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  const auto dialog = x().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
-  EXPECT_TRUE(FilesNamed(session().root(), "planted").empty()) << "written before the answer";
+  EXPECT_TRUE(FilesNamed(XSession().root(), "planted").empty()) << "written before the answer";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
-  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "planted.desktop saved"; }, 10s))
+  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == "planted.desktop saved"; }, 10s))
       << x().title(window);
-  EXPECT_EQ(FilesNamed(session().root(), "planted"),
-            std::vector<fs::path>{session().home() / "planted.desktop"});
+  EXPECT_EQ(FilesNamed(XSession().root(), "planted"),
+            std::vector<fs::path>{XSession().home() / "planted.desktop"});
 }
 
 // A script's window.open gives a second window of the launcher that the opener
@@ -237,22 +237,22 @@ TEST_F(PageSafetyTest, ASuggestedNameCannotChooseTheFolder) {
 // alone.
 TEST_F(PageSafetyTest, WindowOpenGivesASecondWindowThatClosesAlone) {
   Process app = StartAppOn("/demo/new-window", "");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
   ASSERT_TRUE(PressIn(window, "o"));
-  const auto report = x().waitForWindow("Written report", 20s);
+  const auto report = x().WaitForWindow("Written report", 20s);
   ASSERT_TRUE(report) << "no second window";
   EXPECT_NE(*report, window);
   EXPECT_EQ(x().pid(*report), std::optional<pid_t>(launcher.pid()));
-  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window/opener-seen") == 1; }, 10s))
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window/opener-seen") == 1; }, 10s))
       << "the written window did not reach its opener: " << Beacons();
   // The written page closes its window after 1.5 s.
-  EXPECT_TRUE(waitUntil([&] { return !x().isClient(*report); }, 10s)) << "not closed";
+  EXPECT_TRUE(WaitUntil([&] { return !x().IsClient(*report); }, 10s)) << "not closed";
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(launcher.running()) << "ended with " << launcher.status().value_or(-1);
-  EXPECT_TRUE(x().isClient(window));
+  EXPECT_TRUE(x().IsClient(window));
   EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was loaded again";
 }
 
@@ -261,21 +261,21 @@ TEST_F(PageSafetyTest, WindowOpenGivesASecondWindowThatClosesAlone) {
 TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
   const fs::path record = RegisterRecorder();
   Process app = StartAppOn("/demo/new-window", "");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
   ASSERT_TRUE(PressIn(window, "b"));
-  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/close") == 1; }, 20s)) << Beacons();
-  EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 2; }, 10s))
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/close") == 1; }, 20s)) << Beacons();
+  EXPECT_TRUE(WaitUntil([&] { return x().WindowsOfPid(launcher.pid()).size() == 2; }, 10s))
       << "no second window";
 
   ASSERT_TRUE(PressIn(window, "x"));
-  EXPECT_TRUE(waitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 20s))
+  EXPECT_TRUE(WaitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 20s))
       << "the desktop's browser got nothing";
   EXPECT_EQ(ReadAll(record), "http://www.example.com/\n");
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(x().windowsOfPid(launcher.pid()).size(), 2U);
+  EXPECT_EQ(x().WindowsOfPid(launcher.pid()).size(), 2U);
   EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was replaced";
   EXPECT_TRUE(launcher.running());
 
@@ -285,41 +285,41 @@ TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
   while (const auto engine = WebProcessOf(launcher, engines)) engines.push_back(*engine);
   ASSERT_FALSE(engines.empty());
   for (const pid_t engine : engines) ::kill(engine, SIGKILL);
-  EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 1; }, 10s));
-  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 2; }, 10s)) << Beacons();
+  EXPECT_TRUE(WaitUntil([&] { return x().WindowsOfPid(launcher.pid()).size() == 1; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window") == 2; }, 10s)) << Beacons();
   EXPECT_TRUE(launcher.running());
 }
 
 // A transfer that breaks off says so in the title and leaves no partial file.
 TEST_F(PageSafetyTest, ABrokenDownloadSaysItWasNotSaved) {
   Process app = StartAppOn("/demo/download", "download-broken");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  const auto dialog = x().waitForWindow(kSaveDialogTitle, 20s);
+  const auto dialog = x().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
-  EXPECT_TRUE(waitUntil([&] { return x().title(window) == "broken.bin not saved"; }, 20s))
+  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == "broken.bin not saved"; }, 20s))
       << x().title(window);
-  EXPECT_TRUE(waitUntil([&] { return x().title(window) == Session::launcherTitle(); }, 10s));
-  EXPECT_TRUE(FilesNamed(session().root(), "broken").empty());
+  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == Session::LauncherTitle(); }, 10s));
+  EXPECT_TRUE(FilesNamed(XSession().root(), "broken").empty());
 }
 
 // The context menu's "Open Link in New Window" on a link of the local
 // application opens it in a second window, the opener staying as it was.
 TEST_F(PageSafetyTest, TheContextMenusNewWindowItemOpensASecondWindow) {
   Process app = StartAppOn("/demo/new-window", "");
-  Process launcher = session().startLauncher();
+  Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  ASSERT_TRUE(waitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
   ASSERT_TRUE(PressIn(window, "f"));  // the page puts the focus on its plain link
-  input().key("Menu");                // the context menu of the focused link
+  UserInput().key("Menu");            // the context menu of the focused link
   // The menu is no managed window to wait for; its mnemonic W picks the item.
   std::this_thread::sleep_for(1500ms);
-  input().key("w");
-  EXPECT_TRUE(waitUntil([&] { return ShownCount("/demo/form") == 1; }, 20s)) << Beacons();
-  EXPECT_TRUE(waitUntil([&] { return x().windowsOfPid(launcher.pid()).size() == 2; }, 10s))
+  UserInput().key("w");
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/form") == 1; }, 20s)) << Beacons();
+  EXPECT_TRUE(WaitUntil([&] { return x().WindowsOfPid(launcher.pid()).size() == 2; }, 10s))
       << "no second window";
   EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was replaced";
 }

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/Wait.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -48,14 +48,14 @@ class RacingStartsTest : public LauncherTest {
   // replaces itself with the launcher, so that all of them are released within
   // one polling interval instead of one after the other as they are spawned.
   void StartAtTheGate(int starts, const fs::path& gate) {
-    const std::string launcher = Session::launcherPath().string();
+    const std::string launcher = Session::LauncherPath().string();
     launchers_.clear();
     launchers_.reserve(static_cast<std::size_t>(starts));
     for (int i = 0; i < starts; ++i) {
       launchers_.push_back(
-          session().start({"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; exec \"$1\"",
-                           gate.string(), launcher},
-                          {{"LANG", "C.UTF-8"}}));
+          XSession().start({"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; exec \"$1\"",
+                            gate.string(), launcher},
+                           {{"LANG", "C.UTF-8"}}));
     }
   }
 
@@ -66,12 +66,12 @@ class RacingStartsTest : public LauncherTest {
 TEST_F(RacingStartsTest, StartsAtOnceLeaveOneWindowAndTheRestEndWith255) {
   const int rounds = EnvironmentNumber("OSTREL_RACING_ROUNDS", 3);
   const int starts = EnvironmentNumber("OSTREL_RACING_STARTS", 50);
-  app_ = session().startLocalApp();
+  app_ = XSession().StartLocalApp();
 
   for (int round = 1; round <= rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const auto began = Clock::now();
-    const fs::path gate = session().tempDir() / ("gate-" + std::to_string(round));
+    const fs::path gate = XSession().TempDir() / ("gate-" + std::to_string(round));
     StartAtTheGate(starts, gate);
     std::ofstream opened(gate);
     opened.close();
@@ -81,7 +81,7 @@ TEST_F(RacingStartsTest, StartsAtOnceLeaveOneWindowAndTheRestEndWith255) {
       return std::count_if(launchers_.begin(), launchers_.end(),
                            [](Process& launcher) { return !launcher.running(); });
     };
-    EXPECT_TRUE(waitUntil([&] { return exited() >= starts - 1; }, kSettleTimeout, 50ms));
+    EXPECT_TRUE(WaitUntil([&] { return exited() >= starts - 1; }, kSettleTimeout, 50ms));
     int handedOver = 0;
     int otherStatus = 0;
     Process* running = nullptr;
@@ -94,24 +94,24 @@ TEST_F(RacingStartsTest, StartsAtOnceLeaveOneWindowAndTheRestEndWith255) {
         ++handedOver;
       } else {
         ++otherStatus;
-        ADD_FAILURE() << "a start ended with " << *status << ": " << session().logText(launcher);
+        ADD_FAILURE() << "a start ended with " << *status << ": " << XSession().LogText(launcher);
       }
     }
     EXPECT_EQ(handedOver, starts - 1);
     EXPECT_EQ(otherStatus, 0);
     ASSERT_NE(running, nullptr) << "no launcher kept running";
 
-    const auto window = x().waitForWindow(Session::launcherTitle(), kWindowTimeout);
-    ASSERT_TRUE(window.has_value()) << session().logText(*running);
+    const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+    ASSERT_TRUE(window.has_value()) << XSession().LogText(*running);
     // A late second window would show up now if at all.
-    EXPECT_FALSE(waitUntil([&] { return x().countWindows(Session::launcherTitle()) > 1; }, 1s));
-    EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+    EXPECT_FALSE(WaitUntil([&] { return x().CountWindows(Session::LauncherTitle()) > 1; }, 1s));
+    EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
     EXPECT_EQ(x().pid(*window), running->pid()) << "the window is not the running launcher's";
 
     // Closed like a person closes it, so that the next round starts clean.
     x().close(*window);
     EXPECT_EQ(running->wait(20s), std::optional<int>(0));
-    ASSERT_TRUE(waitUntil([&] { return x().countWindows(Session::launcherTitle()) == 0; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return x().CountWindows(Session::LauncherTitle()) == 0; }, 10s));
     std::cout << "[ racing   ] round " << round << ": " << handedOver << " handed over, "
               << std::chrono::duration_cast<Millis>(Clock::now() - began).count() << " ms\n"
               << std::flush;

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/PrivateRunUser.h"
-#include "harness/Wait.h"
+#include "support/PrivateRunUser.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -41,16 +41,16 @@ class SecondStartTest : public LauncherTest {
 
   // Starts the launcher and waits for its window.
   std::optional<WindowId> StartRunningCopy(Process& launcher, const EnvOverrides& env) {
-    launcher = session().startLauncher(env);
-    const auto window = x().waitForWindow(Session::launcherTitle(), kWindowTimeout);
-    if (!window) ADD_FAILURE() << "no window: " << session().logText(launcher);
+    launcher = XSession().StartLauncher(env);
+    const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+    if (!window) ADD_FAILURE() << "no window: " << XSession().LogText(launcher);
     return window;
   }
   // Closes the window like a person does and waits for the launcher to end.
   void Close(Process& launcher, WindowId window) {
     x().close(window);
     EXPECT_EQ(launcher.wait(20s), std::optional<int>(0));
-    EXPECT_TRUE(waitUntil([&] { return x().countWindows(Session::launcherTitle()) == 0; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return x().CountWindows(Session::LauncherTitle()) == 0; }, 10s));
   }
   // This user's runtime folder, as a login manager makes it, in the private
   // /run/user of the test process.
@@ -70,7 +70,7 @@ const EnvOverrides kWithoutRuntimeVariable{{"XDG_RUNTIME_DIR", std::nullopt}};
 // With the running copy stopped its GUI thread never accepts, so the channel's
 // backlog fills up. Every start has to end anyway, and without showing anything.
 TEST_F(SecondStartTest, StartsAgainstAStoppedCopyAllEndWith255) {
-  Process app = session().startLocalApp();
+  Process app = XSession().StartLocalApp();
   Process running;
   const auto window = StartRunningCopy(running, {});
   ASSERT_TRUE(window.has_value());
@@ -84,8 +84,8 @@ TEST_F(SecondStartTest, StartsAgainstAStoppedCopyAllEndWith255) {
   constexpr int kStarts = 20;
   std::vector<Process> starts;
   const auto began = Clock::now();
-  for (int i = 0; i < kStarts; ++i) starts.push_back(session().startLauncher());
-  const bool allEnded = waitUntil(
+  for (int i = 0; i < kStarts; ++i) starts.push_back(XSession().StartLauncher());
+  const bool allEnded = WaitUntil(
       [&] {
         return std::none_of(starts.begin(), starts.end(),
                             [](Process& start) { return start.running(); });
@@ -96,14 +96,14 @@ TEST_F(SecondStartTest, StartsAgainstAStoppedCopyAllEndWith255) {
             << " ms\n";
   EXPECT_TRUE(allEnded) << "starts still waiting on the stopped copy";
   for (Process& start : starts) {
-    EXPECT_EQ(start.wait(0ms), std::optional<int>(255)) << session().logText(start);
+    EXPECT_EQ(start.wait(0ms), std::optional<int>(255)) << XSession().LogText(start);
   }
-  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
 
   // Once it goes on, the running copy takes what reached it and carries on.
   running.signal(SIGCONT);
-  EXPECT_FALSE(waitUntil([&] { return !running.running(); }, 2s));
-  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+  EXPECT_FALSE(WaitUntil([&] { return !running.running(); }, 2s));
+  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
   Close(running, *window);
 }
 
@@ -111,14 +111,14 @@ TEST_F(SecondStartTest, StartsAgainstAStoppedCopyAllEndWith255) {
 // ssh), in either order: the second ends with 255. Both where the user has a
 // runtime folder and where the lock falls back to the home.
 TEST_F(SecondStartTest, TheLockIsOneWithAndWithoutTheRuntimeVariable) {
-  Process app = session().startLocalApp();
+  Process app = XSession().StartLocalApp();
   struct Place {
     const char* name;
     bool userRuntimeFolder;
   };
   for (const Place place : {Place{"the home", false}, Place{"the user's runtime folder", true}}) {
     SCOPED_TRACE(place.name);
-    fs::path lockFolder = session().home() / ".cache" / "ostrel";
+    fs::path lockFolder = XSession().home() / ".cache" / "ostrel";
     if (place.userRuntimeFolder) {
       if (!UserRuntimeFoldersHidden()) {
         std::cout << "[ skipped  ] " << place.name << ": /run/user is not private to the tests\n";
@@ -133,11 +133,11 @@ TEST_F(SecondStartTest, TheLockIsOneWithAndWithoutTheRuntimeVariable) {
           StartRunningCopy(running, withFirst ? kWithRuntimeVariable : kWithoutRuntimeVariable);
       ASSERT_TRUE(window.has_value());
       Process second =
-          session().startLauncher(withFirst ? kWithoutRuntimeVariable : kWithRuntimeVariable);
-      EXPECT_EQ(second.wait(kEndTimeout), std::optional<int>(255)) << session().logText(second);
-      EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+          XSession().StartLauncher(withFirst ? kWithoutRuntimeVariable : kWithRuntimeVariable);
+      EXPECT_EQ(second.wait(kEndTimeout), std::optional<int>(255)) << XSession().LogText(second);
+      EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
       EXPECT_TRUE(fs::exists(lockFolder / kLockName));
-      EXPECT_FALSE(fs::exists(session().runtimeDir() / kLockName));
+      EXPECT_FALSE(fs::exists(XSession().RuntimeDir() / kLockName));
       Close(running, *window);
     }
   }
@@ -148,12 +148,12 @@ TEST_F(SecondStartTest, TheLockIsOneWithAndWithoutTheRuntimeVariable) {
 // running.
 TEST_F(SecondStartTest, AFolderOfAnotherUserInTheTemporaryFolderBlocksNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make a folder that belongs to another user";
-  const fs::path planted = session().tempDir() / ("ostrel-" + std::to_string(getuid()));
+  const fs::path planted = XSession().TempDir() / ("ostrel-" + std::to_string(getuid()));
   fs::create_directories(planted);
   chmod(planted.c_str(), 0700);
   ASSERT_EQ(chown(planted.c_str(), kOtherUser, kOtherUser), 0);
 
-  Process app = session().startLocalApp();
+  Process app = XSession().StartLocalApp();
   Process running;
   const auto window = StartRunningCopy(running, kWithoutRuntimeVariable);
   ASSERT_TRUE(window.has_value());
@@ -174,7 +174,7 @@ TEST_F(SecondStartTest, AnUnusableLockFolderIsReportedAndEndsWith255) {
        [](const fs::path& folder) { std::ofstream(folder.string()) << "x"; }},
       {"a link in its place", false,
        [this](const fs::path& folder) {
-         const fs::path elsewhere = session().tempDir() / "elsewhere";
+         const fs::path elsewhere = XSession().TempDir() / "elsewhere";
          fs::create_directories(elsewhere);
          chmod(elsewhere.c_str(), 0700);
          fs::create_directory_symlink(elsewhere, folder);
@@ -186,7 +186,7 @@ TEST_F(SecondStartTest, AnUnusableLockFolderIsReportedAndEndsWith255) {
          ASSERT_EQ(chown(folder.c_str(), kOtherUser, kOtherUser), 0);
        }},
   };
-  const fs::path folder = session().home() / ".cache" / "ostrel";
+  const fs::path folder = XSession().home() / ".cache" / "ostrel";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needsRoot && geteuid() != 0) {
@@ -197,13 +197,13 @@ TEST_F(SecondStartTest, AnUnusableLockFolderIsReportedAndEndsWith255) {
     fs::create_directories(folder.parent_path());
     chmod(folder.parent_path().c_str(), 0700);
     c.plant(folder);
-    Process start = session().startLauncher(kWithoutRuntimeVariable);
+    Process start = XSession().StartLauncher(kWithoutRuntimeVariable);
     EXPECT_EQ(start.wait(kEndTimeout), std::optional<int>(255));
-    const std::string log = session().logText(start);
+    const std::string log = XSession().LogText(start);
     EXPECT_NE(log.find("no private folder for the single-instance lock"), std::string::npos) << log;
     EXPECT_NE(log.find(folder.string()), std::string::npos) << log;
-    EXPECT_EQ(x().countWindows(Session::launcherTitle()), 0);
-    EXPECT_FALSE(fs::exists(session().tempDir() / "elsewhere" / kLockName));
+    EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 0);
+    EXPECT_FALSE(fs::exists(XSession().TempDir() / "elsewhere" / kLockName));
   }
   fs::remove_all(folder);
 }

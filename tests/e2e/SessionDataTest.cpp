@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "harness/LocalAppFixture.h"
-#include "harness/Wait.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -34,12 +34,12 @@ class SessionDataTest : public LocalAppTest {
   Process StartLauncherOn(Process& localApp, const std::string& page, std::string shown = {},
                           const EnvOverrides& env = {}) {
     localApp = StartAppOn(page, "");
-    Process launcher = session().startLauncher(env);
+    Process launcher = XSession().StartLauncher(env);
     window_ = WaitForLauncherWindow();
     if (shown.empty()) shown = page;
-    EXPECT_TRUE(waitUntil([&] { return ShownCount(shown) > 0; }, 30s))
+    EXPECT_TRUE(WaitUntil([&] { return ShownCount(shown) > 0; }, 30s))
         << page << " was never shown\n"
-        << session().logText(launcher);
+        << XSession().LogText(launcher);
     return launcher;
   }
 
@@ -50,18 +50,18 @@ TEST_F(SessionDataTest, ATenDayCookieOutlastsARestartASessionCookieDoesNot) {
   {
     Process localApp;
     Process launcher = StartLauncherOn(localApp, "/demo/cookies/set", "/demo/cookies");
-    ASSERT_TRUE(waitUntil([&] { return BeaconArrived(kHasLasting); }, 20s))
+    ASSERT_TRUE(WaitUntil([&] { return BeaconArrived(kHasLasting); }, 20s))
         << "the page was not shown with its cookies";
     EXPECT_TRUE(BeaconArrived(kHasSession)) << "the session cookie was refused";
 
-    const fs::path data = session().dataHome() / "ostrel";
-    const fs::path cache = session().cacheHome() / "ostrel";
+    const fs::path data = XSession().DataHome() / "ostrel";
+    const fs::path cache = XSession().CacheHome() / "ostrel";
     EXPECT_EQ(ModeOf(data), mode_t{0700});
     EXPECT_EQ(ModeOf(cache), mode_t{0700});
     EXPECT_TRUE(fs::exists(data / "cookies.sqlite"));
 
     x().close(window_);
-    ASSERT_EQ(launcher.wait(20s), std::optional<int>(0)) << session().logText(launcher);
+    ASSERT_EQ(launcher.wait(20s), std::optional<int>(0)) << XSession().LogText(launcher);
   }
 
   // A new run on the page alone, with a new stand-in whose beacons start empty.
@@ -74,17 +74,17 @@ TEST_F(SessionDataTest, ATenDayCookieOutlastsARestartASessionCookieDoesNot) {
 // Without a place of its own for site data the launcher runs on, keeping
 // cookies for this run only, and says so.
 TEST_F(SessionDataTest, WithoutADataFolderCookiesLastForTheRunOnly) {
-  const fs::path blocker = session().tempDir() / "not-a-folder";
+  const fs::path blocker = XSession().TempDir() / "not-a-folder";
   std::ofstream(blocker).put('x');
   Process localApp;
   Process launcher = StartLauncherOn(localApp, "/demo/cookies/set", "/demo/cookies",
                                      {{"XDG_DATA_HOME", (blocker / "data").string()}});
-  EXPECT_TRUE(waitUntil([&] { return BeaconArrived(kHasLasting); }, 20s));
+  EXPECT_TRUE(WaitUntil([&] { return BeaconArrived(kHasLasting); }, 20s));
   EXPECT_TRUE(BeaconArrived(kHasSession));
   EXPECT_TRUE(launcher.running());
-  EXPECT_NE(session().logText(launcher).find("cookies and site data last only until"),
+  EXPECT_NE(XSession().LogText(launcher).find("cookies and site data last only until"),
             std::string::npos)
-      << session().logText(launcher);
+      << XSession().LogText(launcher);
 }
 
 // The launcher's answers to a close: gone at once with 0 when the page does not
@@ -94,19 +94,19 @@ class ClosingTest : public SessionDataTest {
   // A leave-page question: a top-level window of its own, or drawn over the
   // page inside the launcher's window.
   bool QuestionShown(const std::vector<WindowId>& windowsBefore, const Image& pageBefore) {
-    if (!x().isViewable(window_)) return false;
-    for (const WindowId window : x().clientWindows())
+    if (!x().IsMappedViewable(window_)) return false;
+    for (const WindowId window : x().ClientWindows())
       if (std::find(windowsBefore.begin(), windowsBefore.end(), window) == windowsBefore.end())
         return true;
-    return x().capture(window_).fractionDifferent(pageBefore, 8) > 0.01;
+    return x().capture(window_).FractionDifferent(pageBefore, 8) > 0.01;
   }
 
   // Closes the launcher's window and waits for the question; false without one.
   bool CloseAndAwaitQuestion() {
-    const std::vector<WindowId> windows = x().clientWindows();
+    const std::vector<WindowId> windows = x().ClientWindows();
     const Image page = x().capture(window_);
     x().close(window_);
-    return waitUntil([&] { return QuestionShown(windows, page); }, 10s);
+    return WaitUntil([&] { return QuestionShown(windows, page); }, 10s);
   }
 
   // The leave-page demo with `text` typed into its field.
@@ -114,9 +114,9 @@ class ClosingTest : public SessionDataTest {
     Process launcher = StartLauncherOn(localApp, "/demo/leave-page");
     x().activate(window_);
     std::this_thread::sleep_for(500ms);
-    input().type(text);
+    UserInput().type(text);
     const std::string typed = "shown /demo/leave-page/typed/" + std::to_string(text.size());
-    EXPECT_TRUE(waitUntil([&] { return BeaconArrived(typed); }, 10s)) << "the typing was lost";
+    EXPECT_TRUE(WaitUntil([&] { return BeaconArrived(typed); }, 10s)) << "the typing was lost";
     // The picture before the close must be the page's, not one with a caret blinking.
     std::this_thread::sleep_for(1500ms);
     return launcher;
@@ -129,7 +129,7 @@ TEST_F(ClosingTest, APageWithoutUnsavedInputClosesAtOnce) {
     Process localApp;
     Process launcher = StartLauncherOn(localApp, page);
     x().close(window_);
-    EXPECT_EQ(launcher.wait(10s), std::optional<int>(0)) << session().logText(launcher);
+    EXPECT_EQ(launcher.wait(10s), std::optional<int>(0)) << XSession().LogText(launcher);
   }
 }
 
@@ -138,16 +138,16 @@ TEST_F(ClosingTest, APageWithUnsavedInputAsksAndTheUserChooses) {
   Process launcher = StartWithTypedText(localApp, "draft");
 
   ASSERT_TRUE(CloseAndAwaitQuestion()) << "closing did not ask";
-  input().key("Escape");  // stay
+  UserInput().key("Escape");  // stay
   std::this_thread::sleep_for(2s);
   EXPECT_TRUE(launcher.running()) << "the launcher went although the user chose to stay";
-  EXPECT_TRUE(x().isViewable(window_));
+  EXPECT_TRUE(x().IsMappedViewable(window_));
 
   // The question again, and this time the page is left.
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(CloseAndAwaitQuestion()) << "the second close did not ask";
-  input().key("Return");  // leave, the question's default
-  EXPECT_EQ(launcher.wait(10s), std::optional<int>(0)) << session().logText(launcher);
+  UserInput().key("Return");  // leave, the question's default
+  EXPECT_EQ(launcher.wait(10s), std::optional<int>(0)) << XSession().LogText(launcher);
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/Http.h"
-#include "harness/Process.h"
-#include "harness/Session.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Process.h"
+#include "support/Wait.h"
+#include "support/x11/Session.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -37,11 +37,11 @@ bool alive(pid_t pid) {
 
 TEST(ProcessTest, ReportsShellLikeStatusAndCapturedLines) {
   auto exitsMinusOne = Process::spawn({"sh", "-c", "echo first; echo second; exit 255"},
-                                      SpawnOptions::capturingStdout());
-  EXPECT_EQ(exitsMinusOne.readLine(5s), "first");
-  EXPECT_EQ(exitsMinusOne.readLine(5s), "second");
+                                      SpawnOptions::CapturingStdout());
+  EXPECT_EQ(exitsMinusOne.ReadLine(5s), "first");
+  EXPECT_EQ(exitsMinusOne.ReadLine(5s), "second");
   EXPECT_EQ(exitsMinusOne.wait(5s), 255);
-  EXPECT_EQ(exitsMinusOne.readLine(1s), std::nullopt);
+  EXPECT_EQ(exitsMinusOne.ReadLine(1s), std::nullopt);
 
   auto killed = Process::spawn({"sh", "-c", "kill -TERM $$"});
   EXPECT_EQ(killed.wait(5s), 128 + SIGTERM);
@@ -55,23 +55,23 @@ TEST(ProcessTest, TerminateEscalatesAndDestructionKillsTheWholeGroup) {
     // Ignores SIGTERM, and has a child of its own that would outlive it.
     auto stubborn = Process::spawn(
         {"sh", "-c", "trap '' TERM; sleep 1000 & echo $!; while :; do sleep 0.05; done"},
-        SpawnOptions::capturingStdout());
-    const auto line = stubborn.readLine(5s);
+        SpawnOptions::CapturingStdout());
+    const auto line = stubborn.ReadLine(5s);
     ASSERT_TRUE(line.has_value());
     grandchild = static_cast<pid_t>(std::stol(*line));
     ASSERT_TRUE(alive(grandchild));
     EXPECT_EQ(stubborn.terminate(300ms), 128 + SIGKILL);
-    EXPECT_TRUE(waitUntil([&] { return !alive(grandchild); }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return !alive(grandchild); }, 5s));
   }
   {
     auto parent =
-        Process::spawn({"sh", "-c", "sleep 1000 & echo $!; wait"}, SpawnOptions::capturingStdout());
-    const auto line = parent.readLine(5s);
+        Process::spawn({"sh", "-c", "sleep 1000 & echo $!; wait"}, SpawnOptions::CapturingStdout());
+    const auto line = parent.ReadLine(5s);
     ASSERT_TRUE(line.has_value());
     grandchild = static_cast<pid_t>(std::stol(*line));
     ASSERT_TRUE(alive(grandchild));
   }
-  EXPECT_TRUE(waitUntil([&] { return !alive(grandchild); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return !alive(grandchild); }, 5s));
 }
 
 // ---------------------------------------------------------------------------
@@ -80,8 +80,8 @@ TEST(ProcessTest, TerminateEscalatesAndDestructionKillsTheWholeGroup) {
 class SmokeTest : public SessionTest {
  protected:
   // xmessage: a small Xt program; `-default` makes Return press the button.
-  Process startMessage(const std::string& title) {
-    return session().start(
+  Process StartMessage(const std::string& title) {
+    return XSession().start(
         {"xmessage", "-title", title, "-bg", "#ff0000", "-geometry", "400x200+100+100", "-buttons",
          "okay:3", "-default", "okay", "-print", "window under test"},
         {}, true);
@@ -89,60 +89,62 @@ class SmokeTest : public SessionTest {
 };
 
 TEST_F(SmokeTest, FindsIconifiesRestoresAndCapturesAWindow) {
-  if (!findOnPath("xmessage")) GTEST_SKIP() << "xmessage not installed";
-  EXPECT_FALSE(x().windowManagerName().empty());
-  auto message = startMessage("Smoke window");
-  const auto window = x().waitForWindow("Smoke window", kWindowTimeout);
-  ASSERT_TRUE(window.has_value()) << session().logText(message);
-  EXPECT_EQ(x().countWindows("Smoke window"), 1);
-  EXPECT_EQ(x().wmClass(*window).className, "Xmessage");
-  ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window; }, kStateTimeout));
-  EXPECT_TRUE(x().allowedActions(*window).minimize);
-  EXPECT_TRUE(x().allowedActions(*window).close);
+  if (!FindOnPath("xmessage")) GTEST_SKIP() << "xmessage not installed";
+  EXPECT_FALSE(x().WindowManagerName().empty());
+  auto message = StartMessage("Smoke window");
+  const auto window = x().WaitForWindow("Smoke window", kWindowTimeout);
+  ASSERT_TRUE(window.has_value()) << XSession().LogText(message);
+  EXPECT_EQ(x().CountWindows("Smoke window"), 1);
+  EXPECT_EQ(x().WmClassOf(*window).className, "Xmessage");
+  ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window; }, kStateTimeout));
+  EXPECT_TRUE(x().AllowedActionsOf(*window).minimize);
+  EXPECT_TRUE(x().AllowedActionsOf(*window).close);
 
   // What is on the screen there is the window's red background.
   const auto picture = x().capture(*window);
   ASSERT_FALSE(picture.empty());
-  EXPECT_GT(picture.fractionNear({255, 0, 0}, 8), 0.5) << picture.dominantColour().toString();
+  EXPECT_GT(picture.FractionNear({255, 0, 0}, 8), 0.5) << picture.DominantColour().ToString();
 
   x().iconify(*window);
-  ASSERT_TRUE(waitUntil([&] { return x().state(*window).hidden && !x().isViewable(*window); },
-                        kStateTimeout));
-  EXPECT_LT(x().capture(*window).fractionNear({255, 0, 0}, 8), 0.1);
+  ASSERT_TRUE(
+      WaitUntil([&] { return x().StateOf(*window).hidden && !x().IsMappedViewable(*window); },
+                kStateTimeout));
+  EXPECT_LT(x().capture(*window).FractionNear({255, 0, 0}, 8), 0.1);
 
   x().activate(*window);
-  ASSERT_TRUE(waitUntil([&] { return !x().state(*window).hidden && x().isViewable(*window); },
-                        kStateTimeout));
-  EXPECT_TRUE(waitUntil([&] { return x().activeWindow() == window; }, kStateTimeout));
+  ASSERT_TRUE(
+      WaitUntil([&] { return !x().StateOf(*window).hidden && x().IsMappedViewable(*window); },
+                kStateTimeout));
+  EXPECT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window; }, kStateTimeout));
 
   x().maximize(*window);
-  ASSERT_TRUE(waitUntil([&] { return x().state(*window).maximized(); }, kStateTimeout));
-  const auto area = x().workArea().value_or(x().screen());
+  ASSERT_TRUE(WaitUntil([&] { return x().StateOf(*window).maximized(); }, kStateTimeout));
+  const auto area = x().WorkArea().value_or(x().screen());
   // Maximized takes most of the work area (window managers differ in borders).
-  EXPECT_TRUE(waitUntil(
+  EXPECT_TRUE(WaitUntil(
       [&] {
         const auto client = x().geometry(*window);
         return client && client->width >= area.width * 9 / 10 &&
                client->height >= area.height * 8 / 10;
       },
       kStateTimeout))
-      << x().geometry(*window)->toString() << " vs " << area.toString();
+      << x().geometry(*window)->ToString() << " vs " << area.ToString();
   x().unmaximize(*window);
-  EXPECT_TRUE(waitUntil([&] { return !x().state(*window).maximized(); }, kStateTimeout));
+  EXPECT_TRUE(WaitUntil([&] { return !x().StateOf(*window).maximized(); }, kStateTimeout));
 
   x().close(*window);
   EXPECT_TRUE(message.wait(kStateTimeout).has_value());
-  EXPECT_TRUE(waitUntil([&] { return x().countWindows("Smoke window") == 0; }, kStateTimeout));
+  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows("Smoke window") == 0; }, kStateTimeout));
 }
 
 // xev prints every event its window gets, a header line and indented details.
 // Reads up to `count` events of `type` (such as "KeyPress") and returns for each
 // its details: keysym names for key events, "(x,y)" for button events.
-std::vector<std::string> xevEvents(Process& xev, const std::string& type, size_t count) {
+std::vector<std::string> XevEvents(Process& xev, const std::string& type, size_t count) {
   std::vector<std::string> found;
   bool inWanted = false;
   while (found.size() < count) {
-    const auto line = xev.readLine(kStateTimeout);
+    const auto line = xev.ReadLine(kStateTimeout);
     if (!line) break;
     if (!line->empty() && line->front() != ' ') {
       inWanted = line->rfind(type + " event", 0) == 0;
@@ -165,52 +167,53 @@ std::vector<std::string> xevEvents(Process& xev, const std::string& type, size_t
 }
 
 TEST_F(SmokeTest, KeyboardAndPointerReachTheWindowThroughTheWindowManager) {
-  if (!findOnPath("xev")) GTEST_SKIP() << "xev not installed";
-  auto xev = session().start({"xev", "-name", "Input window", "-geometry", "300x200+100+100",
-                              "-event", "keyboard", "-event", "button"},
-                             {}, true);
-  const auto window = x().waitForWindow("Input window", kWindowTimeout);
-  ASSERT_TRUE(window.has_value()) << session().logText(xev);
-  ASSERT_TRUE(waitUntil([&] { return x().isViewable(*window) && x().activeWindow() == window; },
-                        kStateTimeout));
+  if (!FindOnPath("xev")) GTEST_SKIP() << "xev not installed";
+  auto xev = XSession().start({"xev", "-name", "Input window", "-geometry", "300x200+100+100",
+                               "-event", "keyboard", "-event", "button"},
+                              {}, true);
+  const auto window = x().WaitForWindow("Input window", kWindowTimeout);
+  ASSERT_TRUE(window.has_value()) << XSession().LogText(xev);
+  ASSERT_TRUE(
+      WaitUntil([&] { return x().IsMappedViewable(*window) && x().ActiveWindow() == window; },
+                kStateTimeout));
   const auto client = x().geometry(*window);
-  const auto frame = x().frameGeometry(*window);
+  const auto frame = x().FrameGeometry(*window);
   ASSERT_TRUE(client && frame);
   ASSERT_GT(client->y, frame->y) << "no title bar";
 
   // A click lands where it was aimed, in the window's own coordinates.
-  input().click({client->x + 150, client->y + 120});
-  EXPECT_EQ(xevEvents(xev, "ButtonPress", 1), std::vector<std::string>{"(150,120)"});
+  UserInput().click({client->x + 150, client->y + 120});
+  EXPECT_EQ(XevEvents(xev, "ButtonPress", 1), std::vector<std::string>{"(150,120)"});
 
   // Text arrives as the keys a person would press, Shift included where the
   // layout needs it, and modifiers are held around the key.
-  input().type("Hi!");
-  input().key("a", kControl);
-  EXPECT_EQ(xevEvents(xev, "KeyPress", 7),
+  UserInput().type("Hi!");
+  UserInput().key("a", kControl);
+  EXPECT_EQ(XevEvents(xev, "KeyPress", 7),
             (std::vector<std::string>{"Shift_L", "H", "i", "Shift_L", "exclam", "Control_L", "a"}));
 
   // Alt+F4 goes to the window manager, which closes the window.
-  input().key("F4", kAlt);
+  UserInput().key("F4", kAlt);
   EXPECT_TRUE(xev.wait(kStateTimeout).has_value());
-  EXPECT_TRUE(waitUntil([&] { return x().countWindows("Input window") == 0; }, kStateTimeout));
+  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows("Input window") == 0; }, kStateTimeout));
 }
 
 TEST(SessionCleanupTest, LeavesNoProcessFolderOrDisplayBehind) {
-  if (!Session::missingTools().empty()) GTEST_SKIP() << "needs " << Session::missingTools();
+  if (!Session::MissingTools().empty()) GTEST_SKIP() << "needs " << Session::MissingTools();
   std::filesystem::path folder;
   std::string display;
   pid_t escaped = 0;
   {
     Session session;
     folder = session.root();
-    display = session.displayName();
-    EXPECT_EQ(session.environment().get("DISPLAY"), display);
+    display = session.DisplayName();
+    EXPECT_EQ(session.ProcessEnvironment().get("DISPLAY"), display);
     EXPECT_EQ(
-        std::filesystem::status(session.runtimeDir()).permissions() & std::filesystem::perms::all,
+        std::filesystem::status(session.RuntimeDir()).permissions() & std::filesystem::perms::all,
         std::filesystem::perms::owner_all);
     // A helper that leaves its parent's process group and outlives the parent.
     auto parent = session.start({"sh", "-c", "setsid sleep 1000 & echo $!"}, {}, true);
-    const auto line = parent.readLine(5s);
+    const auto line = parent.ReadLine(5s);
     ASSERT_TRUE(line.has_value());
     escaped = static_cast<pid_t>(std::stol(*line));
     EXPECT_EQ(parent.wait(5s), 0);
@@ -218,21 +221,21 @@ TEST(SessionCleanupTest, LeavesNoProcessFolderOrDisplayBehind) {
   }
   EXPECT_FALSE(alive(escaped));
   EXPECT_FALSE(std::filesystem::exists(folder));
-  EXPECT_FALSE(X11::canConnect(display));
+  EXPECT_FALSE(X11::CanConnect(display));
 }
 
 // ---------------------------------------------------------------------------
 // The launcher, once it is built
 
 TEST_F(LauncherTest, MainWindowAppearsMaximized) {
-  auto app = session().startLocalApp();
-  auto launcher = session().startLauncher();
-  const auto window = x().waitForWindow(Session::launcherTitle(), 60s);
-  ASSERT_TRUE(window.has_value()) << session().logText(launcher);
-  EXPECT_TRUE(waitUntil([&] { return x().state(*window).maximized(); }, kStateTimeout))
-      << ::testing::PrintToString(x().stateNames(*window));
+  auto app = XSession().StartLocalApp();
+  auto launcher = XSession().StartLauncher();
+  const auto window = x().WaitForWindow(Session::LauncherTitle(), 60s);
+  ASSERT_TRUE(window.has_value()) << XSession().LogText(launcher);
+  EXPECT_TRUE(WaitUntil([&] { return x().StateOf(*window).maximized(); }, kStateTimeout))
+      << ::testing::PrintToString(x().StateNames(*window));
   EXPECT_EQ(x().pid(*window), launcher.pid());
-  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
 }
 
 }  // namespace

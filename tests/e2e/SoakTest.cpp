@@ -30,10 +30,10 @@
 #include <vector>
 
 #include "harness/Fixture.h"
-#include "harness/Http.h"
-#include "harness/Image.h"
-#include "harness/Process.h"
-#include "harness/Wait.h"
+#include "support/Http.h"
+#include "support/Process.h"
+#include "support/Wait.h"
+#include "support/x11/Image.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -70,7 +70,7 @@ struct TreeMemory {
 
 TreeMemory MemoryOfTree(pid_t root) {
   TreeMemory memory;
-  for (const pid_t pid : processTree(root)) {
+  for (const pid_t pid : ProcessTree(root)) {
     const std::string folder = "/proc/" + std::to_string(pid);
     std::ifstream rollup(folder + "/smaps_rollup");
     long pss = 0;
@@ -96,7 +96,7 @@ TreeMemory MemoryOfTree(pid_t root) {
 
 // The stand-in's record of `beacon` holds something: a new server's is empty.
 bool Recorded(const std::string& beacon) {
-  const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+  const HttpResponse beacons = HttpGet(Session::LauncherPort(), "/api/beacons");
   const std::string key = "\"" + beacon + "\":[";
   return beacons.status == 200 && beacons.body.find(key) != std::string::npos &&
          beacons.body.find(key + "]") == std::string::npos;
@@ -145,10 +145,10 @@ class SoakTest : public LauncherTest {
   // the window before the page has the focus, so it tries a few times.
   bool FollowALinkAndSeeItFail() {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      input().key("Tab");
+      UserInput().key("Tab");
       const Image before = x().capture(window_);
-      input().key("Return");
-      if (waitUntil([&] { return x().capture(window_).fractionDifferent(before, 8) > 0.05; },
+      UserInput().key("Return");
+      if (WaitUntil([&] { return x().capture(window_).FractionDifferent(before, 8) > 0.05; },
                     kNoticeTimeout / 3)) {
         return true;
       }
@@ -167,13 +167,13 @@ TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
   std::mt19937 engine(seed);
   std::uniform_int_distribution<int> pauseMs(100, 3000);
 
-  app_ = session().startLocalApp();
-  launcher_ = session().startLauncher({{"LANG", "C.UTF-8"}});
-  const auto window = x().waitForWindow(Session::launcherTitle(), kWindowTimeout);
-  ASSERT_TRUE(window.has_value()) << session().logText(launcher_);
+  app_ = XSession().StartLocalApp();
+  launcher_ = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
+  const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+  ASSERT_TRUE(window.has_value()) << XSession().LogText(launcher_);
   window_ = *window;
-  ASSERT_TRUE(waitUntil(FirstPaintArrived, kPageTimeout)) << "the start page was never painted";
-  ASSERT_TRUE(waitUntil([&] { return x().activeWindow() == window_; }, kPageTimeout));
+  ASSERT_TRUE(WaitUntil(FirstPaintArrived, kPageTimeout)) << "the start page was never painted";
+  ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window_; }, kPageTimeout));
   std::cout << "[ soak     ] " << cycles << " cycles, seed " << seed << ", start "
             << MemoryOfTree(launcher_.pid()).pssKb << " kB PSS\n";
 
@@ -186,16 +186,16 @@ TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
     // Killed, so that the server is gone at once: asked to stop, the stand-in
     // would first serve the connection the engine keeps alive for up to 5 s.
     // Either way the system closes the launcher's connections.
-    app_.killGroup();
+    app_.KillGroup();
     EXPECT_EQ(app_.wait(10s), std::optional<int>(128 + SIGKILL));
     ASSERT_TRUE(FollowALinkAndSeeItFail())
         << "cycle " << n << ": the launcher never showed the outage";
     std::this_thread::sleep_for(Millis(cycle.downMs));
     ASSERT_TRUE(launcher_.running()) << "cycle " << n << ": the launcher exited in the outage";
 
-    app_ = session().startLocalApp();
+    app_ = XSession().StartLocalApp();
     const auto started = Clock::now();
-    ASSERT_TRUE(waitUntil(BackOnAPage, kPageTimeout, 50ms))
+    ASSERT_TRUE(WaitUntil(BackOnAPage, kPageTimeout, 50ms))
         << "cycle " << n << ": not back on a page";
     cycle.recoveryMs = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
     std::this_thread::sleep_for(Millis(cycle.upMs));

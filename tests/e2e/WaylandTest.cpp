@@ -14,7 +14,7 @@
 #include <string>
 
 #include "harness/Fixture.h"
-#include "harness/Wait.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -69,7 +69,7 @@ class ProtocolLog {
 
 class WaylandTest : public LauncherTest {
  protected:
-  SessionOptions sessionOptions() const override {
+  SessionOptions OptionsForSession() const override {
     SessionOptions options;
     options.windowManager = WindowManager::kNone;  // the X server goes unused
     return options;
@@ -81,7 +81,7 @@ class WaylandTest : public LauncherTest {
                     "libwayland-bin, wayland-protocols)";
 #else
     for (const char* program : {"mutter", "dbus-daemon"}) {
-      if (!findOnPath(program)) GTEST_SKIP() << "the Wayland row needs " << program;
+      if (!FindOnPath(program)) GTEST_SKIP() << "the Wayland row needs " << program;
     }
     LauncherTest::SetUp();
 #endif
@@ -95,29 +95,29 @@ class WaylandTest : public LauncherTest {
 
 TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindow) {
 #ifdef OSTREL_WAYLAND_PEER_PATH
-  Process app = session().startLocalApp();
+  Process app = XSession().StartLocalApp();
 
   // The compositor, on a bus and a display socket of this test's own.
-  Process bus = session().start(
+  Process bus = XSession().start(
       {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, true);
-  const auto address = bus.readLine(30s);
-  ASSERT_TRUE(address && !address->empty()) << session().logText(bus);
+  const auto address = bus.ReadLine(30s);
+  ASSERT_TRUE(address && !address->empty()) << XSession().LogText(bus);
   const std::string socket = "ostrel-e2e-wayland-" + std::to_string(getpid());
   const EnvOverrides desktop{{"WAYLAND_DISPLAY", socket}, {"DISPLAY", std::nullopt}};
   EnvOverrides compositorEnv = desktop;
   compositorEnv["DBUS_SESSION_BUS_ADDRESS"] = *address;
   Process compositor =
-      session().start({"mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor",
+      XSession().start({"mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor",
                        std::to_string(kMonitorWidth) + "x" + std::to_string(kMonitorHeight),
                        "--wayland-display", socket},
                       compositorEnv);
-  ASSERT_TRUE(waitUntil(
+  ASSERT_TRUE(WaitUntil(
       [&] {
-        return std::filesystem::exists(session().runtimeDir() / socket) || !compositor.running();
+        return std::filesystem::exists(XSession().RuntimeDir() / socket) || !compositor.running();
       },
       30s))
-      << session().logText(compositor);
-  ASSERT_TRUE(compositor.running()) << session().logText(compositor);
+      << XSession().LogText(compositor);
+  ASSERT_TRUE(compositor.running()) << XSession().LogText(compositor);
 
   EnvOverrides launcherEnv = desktop;
   launcherEnv["GDK_BACKEND"] = "wayland";
@@ -127,12 +127,12 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
   // buffer, and the first frame drawn at the size the compositor gave it for
   // the maximized state, the whole monitor.
   const auto spawned = Clock::now();
-  Process first = session().startLauncher(launcherEnv);
+  Process first = XSession().StartLauncher(launcherEnv);
   std::string surface;
   std::size_t firstFrame = std::string::npos;
-  const bool shown = waitUntil(
+  const bool shown = WaitUntil(
       [&] {
-        const ProtocolLog log(session().logText(first));
+        const ProtocolLog log(XSession().LogText(first));
         const auto found = log.toplevelSurface();
         if (!found) return false;
         surface = *found;
@@ -141,10 +141,10 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
       },
       60s, 5ms);
   ASSERT_TRUE(shown) << "no first frame of the launcher's window:\n"
-                     << session().logText(first).substr(0, 20000);
+                     << XSession().LogText(first).substr(0, 20000);
   Measured("spawn-to-maximized", MillisSince(spawned));
   {
-    const ProtocolLog log(session().logText(first));
+    const ProtocolLog log(XSession().LogText(first));
     const std::size_t askedMaximized = log.find(".set_maximized()");
     EXPECT_LT(askedMaximized, firstFrame) << "set_maximized not sent before the first frame";
     EXPECT_EQ(log.lastConfigureBefore(firstFrame),
@@ -154,11 +154,11 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
 
   // Another program's window takes the focus, and asks the compositor for a
   // token as a desktop's launcher would for a start.
-  Process peer = session().start({OSTREL_WAYLAND_PEER_PATH}, desktop, true);
+  Process peer = XSession().start({OSTREL_WAYLAND_PEER_PATH}, desktop, true);
   const auto tokenLine =
-      peer.waitForLine([](const std::string& line) { return line.rfind("token ", 0) == 0; }, 30s);
+      peer.WaitForLine([](const std::string& line) { return line.rfind("token ", 0) == 0; }, 30s);
   ASSERT_TRUE(tokenLine.has_value())
-      << "no activation token: " << peer.output() << session().logText(peer);
+      << "no activation token: " << peer.output() << XSession().LogText(peer);
   const std::string token = tokenLine->substr(6);
 
   // The second start with that token: 255, and the running copy activates its
@@ -166,13 +166,13 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
   const auto secondSpawned = Clock::now();
   EnvOverrides secondEnv = launcherEnv;
   secondEnv["XDG_ACTIVATION_TOKEN"] = token;
-  Process second = session().startLauncher(secondEnv);
+  Process second = XSession().StartLauncher(secondEnv);
   EXPECT_EQ(second.wait(10s), std::optional<int>(255));
   const std::string activate = "xdg_activation_v1@";
   const std::string activateWith = ".activate(\"" + token + "\", wl_surface@" + surface + ")";
-  const bool activated = waitUntil(
+  const bool activated = WaitUntil(
       [&] {
-        const std::string text = session().logText(first);
+        const std::string text = XSession().LogText(first);
         for (auto at = text.find(activate); at != std::string::npos;
              at = text.find(activate, at + 1)) {
           const auto lineEnd = text.find('\n', at);
@@ -188,7 +188,7 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
   // compositor has no input device, so no token here comes from a user's input
   // event, and mutter may keep the focus where it is for such a token.
   const bool inFront =
-      peer.waitForLine([](const std::string& line) { return line == "activated 0"; }, 10s)
+      peer.WaitForLine([](const std::string& line) { return line == "activated 0"; }, 10s)
           .has_value();
   RecordProperty("compositor-moved-focus", inFront ? "yes" : "no");
   if (inFront)

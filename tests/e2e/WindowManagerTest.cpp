@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "harness/Fixture.h"
-#include "harness/FrameWatcher.h"
-#include "harness/Wait.h"
+#include "support/Wait.h"
+#include "support/x11/FrameWatcher.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -36,7 +36,7 @@ long long MillisSince(Clock::time_point start) {
 
 class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterface<WindowManager> {
  protected:
-  SessionOptions sessionOptions() const override {
+  SessionOptions OptionsForSession() const override {
     SessionOptions options;
     options.windowManager = GetParam();
     options.width = 1280;
@@ -49,25 +49,25 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
     LauncherTest::TearDown();
   }
 
-  Rect WorkArea() { return x().workArea().value_or(x().screen()); }
+  Rect WorkArea() { return x().WorkArea().value_or(x().screen()); }
 
   std::optional<Rect> Frame(WindowId window) {
-    const auto frame = watcher_->frameOf(window);
+    const auto frame = watcher_->FrameOf(window);
     return frame ? x().geometry(*frame) : std::nullopt;
   }
 
   // Maximized as a user sees it: flagged so, shown, and its frame over the
   // whole work area.
   bool MaximizedAndCovering(WindowId window) {
-    const WindowState state = x().state(window);
-    if (!state.maximized() || state.hidden || !x().isViewable(window)) return false;
+    const WindowState state = x().StateOf(window);
+    if (!state.maximized() || state.hidden || !x().IsMappedViewable(window)) return false;
     const auto frame = Frame(window);
     return frame && Contains(*frame, WorkArea());
   }
 
   // Waits until the window is back maximized; the time it took, or -1.
   long long UntilMaximized(WindowId window, Clock::time_point since) {
-    if (!waitUntil([&] { return MaximizedAndCovering(window); }, 10s, 5ms)) return -1;
+    if (!WaitUntil([&] { return MaximizedAndCovering(window); }, 10s, 5ms)) return -1;
     return MillisSince(since);
   }
 
@@ -75,12 +75,12 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
   // mark: the window left the maximized state, or its frame was seen short of
   // the work area. Only then does its coming back say anything.
   bool CarriedOut(WindowId window) {
-    return waitUntil([&] { return !x().state(window).maximized() || ShrankSinceMark(window); }, 2s,
-                     5ms);
+    return WaitUntil([&] { return !x().StateOf(window).maximized() || ShrankSinceMark(window); },
+                     2s, 5ms);
   }
 
   std::string Where(WindowId window) {
-    return "state " + testing::PrintToString(x().stateNames(window)) + ", frame " +
+    return "state " + testing::PrintToString(x().StateNames(window)) + ", frame " +
            Describe(Frame(window)) + ", work area " + Describe(WorkArea());
   }
 
@@ -88,7 +88,7 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
   // area since the watcher's mark: proof that a request was carried out
   // before it was undone.
   bool ShrankSinceMark(WindowId window) {
-    for (const Rect& frame : watcher_->framesSinceMark(window)) {
+    for (const Rect& frame : watcher_->FramesSinceMark(window)) {
       if (!Contains(frame, WorkArea())) return true;
     }
     return false;
@@ -96,10 +96,10 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
 
   // Whether `window`'s frame lies above `other`'s in the X server's stacking.
   bool Above(WindowId window, WindowId other) {
-    const auto top = watcher_->frameOf(window);
-    const auto below = watcher_->frameOf(other);
+    const auto top = watcher_->FrameOf(window);
+    const auto below = watcher_->FrameOf(other);
     if (!top || !below) return false;
-    const auto order = x().childrenOfRoot();
+    const auto order = x().ChildrenOfRoot();
     const auto at = [&](WindowId id) { return std::find(order.begin(), order.end(), id); };
     return at(*top) != order.end() && at(*below) != order.end() && at(*top) > at(*below);
   }
@@ -113,25 +113,25 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
 };
 
 TEST_P(WindowManagerTest, WindowRulesHold) {
-  Process app = session().startLocalApp();
-  watcher_ = std::make_unique<FrameWatcher>(session().displayName());
+  Process app = XSession().StartLocalApp();
+  watcher_ = std::make_unique<FrameWatcher>(XSession().DisplayName());
   const WindowManager manager = GetParam();
 
   // Maximized from the first showing: by state and size, and the frame the
   // window manager first mapped already covered the work area.
   const auto spawned = Clock::now();
-  Process launcher = session().startLauncher();
-  const auto found = x().waitForWindow(Session::launcherTitle(), 30s);
-  ASSERT_TRUE(found.has_value()) << "no window titled " << Session::launcherTitle();
+  Process launcher = XSession().StartLauncher();
+  const auto found = x().WaitForWindow(Session::LauncherTitle(), 30s);
+  ASSERT_TRUE(found.has_value()) << "no window titled " << Session::LauncherTitle();
   const WindowId window = *found;
   const long long toMaximized = UntilMaximized(window, spawned);
   ASSERT_GE(toMaximized, 0) << "not maximized: " << Where(window);
   Measured("spawn-to-maximized", toMaximized);
   // The frame the window was first shown in covered the work area already.
-  if (mapsFrameBeforePlacing(manager)) {
+  if (MapsFrameBeforePlacing(manager)) {
     std::cout << "[note] " << manager << ": the first showing cannot be told from X events\n";
   } else {
-    const auto firstShown = watcher_->firstShownFrame(window);
+    const auto firstShown = watcher_->FirstShownFrame(window);
     ASSERT_TRUE(firstShown.has_value())
         << "the window's first showing was not seen: " << watcher_->history(window);
     EXPECT_TRUE(Contains(*firstShown, WorkArea()))
@@ -163,7 +163,7 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   const Rect area = WorkArea();
   watcher_->mark();
   asked = Clock::now();
-  x().moveResize(window, {area.x + 100, area.y + 100, area.width * 3 / 4, area.height * 3 / 4});
+  x().MoveResize(window, {area.x + 100, area.y + 100, area.width * 3 / 4, area.height * 3 / 4});
   const bool moveResized = CarriedOut(window);
   const long long moveResizeUndone = UntilMaximized(window, asked);
   EXPECT_GE(moveResizeUndone, 0) << "move-resize not undone: " << Where(window);
@@ -172,18 +172,18 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   else
     std::cout << "[note] " << manager << " ignores _NET_MOVERESIZE_WINDOW on a maximized window\n";
 
-  const ResizeGesture gesture = resizeGestureOf(manager);
+  const ResizeGesture gesture = ResizeGestureOf(manager);
   if (gesture.button != 0) {
     const auto frame = Frame(window);
     ASSERT_TRUE(frame.has_value());
     const Point from{frame->x + frame->width * 3 / 4, frame->y + frame->height * 3 / 4};
     const Point to{from.x - frame->width / 4, from.y - frame->height / 4};
     watcher_->mark();
-    input().moveTo(from);
-    input().keyDown(Input::keysym(gesture.modifierKey));
-    input().drag(from, to, 20, 15ms, static_cast<Button>(gesture.button));
+    UserInput().MoveTo(from);
+    UserInput().KeyDown(Input::keysym(gesture.modifierKey));
+    UserInput().drag(from, to, 20, 15ms, static_cast<Button>(gesture.button));
     const auto lastMotion = Clock::now();
-    input().keyUp(Input::keysym(gesture.modifierKey));
+    UserInput().KeyUp(Input::keysym(gesture.modifierKey));
     x().sync();
     const bool dragged = CarriedOut(window);
     const long long dragUndone = UntilMaximized(window, lastMotion);
@@ -201,30 +201,30 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   bool minimized = false;
   for (int attempt = 0; attempt < 3 && !minimized; ++attempt) {
     x().iconify(window);
-    minimized = waitUntil([&] { return x().state(window).hidden; }, 5s);
+    minimized = WaitUntil([&] { return x().StateOf(window).hidden; }, 5s);
   }
   ASSERT_TRUE(minimized) << "not minimized: " << Where(window);
-  const WindowId other = x().createWindow("Another program", {200, 200, 400, 300});
+  const WindowId other = x().CreateWindow("Another program", {200, 200, 400, 300});
   x().activate(other);
-  if (!waitUntil([&] { return x().activeWindow() == other; }, 10s))
+  if (!WaitUntil([&] { return x().ActiveWindow() == other; }, 10s))
     std::cout << "[note] " << manager << ": another window did not take the focus\n";
   const unsigned long clickTime = x().serverTime();
   const std::string startupId = "ostrel-e2e-" + std::to_string(clickTime);
   watcher_->mark();
   const auto secondSpawned = Clock::now();
-  Process second = session().startLauncher(
+  Process second = XSession().StartLauncher(
       {{"DESKTOP_STARTUP_ID", startupId + "_TIME" + std::to_string(clickTime)}});
   EXPECT_EQ(second.wait(10s), std::optional<int>(255));
-  const bool back = waitUntil(
+  const bool back = WaitUntil(
       [&] {
-        return MaximizedAndCovering(window) && x().activeWindow() == window && Above(window, other);
+        return MaximizedAndCovering(window) && x().ActiveWindow() == window && Above(window, other);
       },
       10s, 5ms);
   EXPECT_TRUE(back) << "not back maximized, active and in front: " << Where(window) << ", active "
-                    << x().activeWindow().value_or(0) << " (the window is " << window
+                    << x().ActiveWindow().value_or(0) << " (the window is " << window
                     << "), in front " << Above(window, other);
   if (back) Measured("second-start-restore", MillisSince(secondSpawned));
-  EXPECT_EQ(x().utf8Property(window, "_NET_STARTUP_ID"),
+  EXPECT_EQ(x().Utf8Property(window, "_NET_STARTUP_ID"),
             std::optional<std::string>(startupId + "_TIME" + std::to_string(clickTime)));
   EXPECT_EQ(x().userTime(window), std::optional<unsigned long>(clickTime))
       << "_NET_WM_USER_TIME on the window: "
@@ -235,8 +235,8 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
     std::cout << "[note] " << manager << ": came back through a frame short of the work area: "
               << watcher_->history(window, true) << "\n";
   }
-  x().destroyWindow(other);
-  EXPECT_EQ(x().countWindows(Session::launcherTitle()), 1);
+  x().DestroyWindow(other);
+  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
 
   x().close(window);
   EXPECT_EQ(launcher.wait(10s), std::optional<int>(0));
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(X11, WindowManagerTest,
                          ::testing::Values(WindowManager::kIceWm, WindowManager::kOpenbox,
                                            WindowManager::kXfwm4, WindowManager::kMutter,
                                            WindowManager::kKWin),
-                         [](const auto& info) { return nameOf(info.param); });
+                         [](const auto& info) { return NameOf(info.param); });
 
 }  // namespace
 }  // namespace ostrel::e2e

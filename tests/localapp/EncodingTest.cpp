@@ -21,7 +21,7 @@ TEST(EncodingTest, HtmlEscapingNeutralisesMarkupAndAttributeQuotes) {
       {R"(a"b'c&d)", "a&quot;b&#39;c&amp;d"},
   };
   for (const EncodingCase& each : cases) {
-    EXPECT_EQ(escapeHtml(each.input), each.expected) << each.input;
+    EXPECT_EQ(EscapeHtml(each.input), each.expected) << each.input;
   }
 }
 
@@ -35,7 +35,7 @@ TEST(EncodingTest, JsonStringsAreEscapedAndValidUtf8) {
       {"\x80|\xC3|\xC0\xAF", "\"\xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\""},
   };
   for (const EncodingCase& each : cases) {
-    EXPECT_EQ(jsonString(each.input), each.expected) << each.input;
+    EXPECT_EQ(JsonString(each.input), each.expected) << each.input;
   }
 }
 

@@ -17,7 +17,7 @@
 
 #include "OstrelConstants.h"
 #include "RawHttp.h"
-#include "TempDir.h"
+#include "support/TempFolder.h"
 
 namespace ostrel::localapp {
 namespace {
@@ -28,7 +28,7 @@ struct Child {
 };
 
 // Starts the real executable with its stdout on a pipe and its stderr discarded.
-Child spawnLocalApp(std::vector<std::string> args) {
+Child SpawnLocalApp(std::vector<std::string> args) {
   args.insert(args.begin(), OSTREL_LOCALAPP_EXECUTABLE);
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
@@ -57,7 +57,7 @@ Child spawnLocalApp(std::vector<std::string> args) {
   return child;
 }
 
-int exitStatusOf(Child& child) {
+int ExitStatusOf(Child& child) {
   if (child.output != nullptr) {
     fclose(child.output);
   }
@@ -67,9 +67,9 @@ int exitStatusOf(Child& child) {
 }
 
 TEST(ExecutableTest, ServesOnAPrintedPortAndStopsCleanlyOnSigterm) {
-  const test::TempDir temp;
-  Child child = spawnLocalApp({"--port", "0", "--print-port", "--drop-folder", temp.path() / "drop",
-                               "--docs-dir", temp.path() / "docs"});
+  const test_support::TempFolder temp{"ostrel-localapp"};
+  Child child = SpawnLocalApp({"--port", "0", "--print-port", "--drop-folder", temp.Path() / "drop",
+                               "--docs-dir", temp.Path() / "docs"});
   ASSERT_GT(child.pid, 0);
   char line[64] = {};
   int port = 0;
@@ -81,12 +81,12 @@ TEST(ExecutableTest, ServesOnAPrintedPortAndStopsCleanlyOnSigterm) {
     EXPECT_TRUE(start && start->status == 200);
   }
   kill(child.pid, SIGTERM);
-  EXPECT_EQ(exitStatusOf(child), 0);
+  EXPECT_EQ(ExitStatusOf(child), 0);
   EXPECT_TRUE(announced) << line;
 }
 
 // `size` zero bytes, gzip-compressed: about a thousandth of that on the wire.
-std::string gzipOfZeros(std::size_t size) {
+std::string GzipOfZeros(std::size_t size) {
   z_stream stream{};
   deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
   const std::string zeros(std::size_t{1} << 20, '\0');
@@ -112,7 +112,7 @@ std::string gzipOfZeros(std::size_t size) {
 }
 
 // Peak resident memory of a process, in KiB.
-long peakRssKib(pid_t pid) {
+long PeakRssKib(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -126,9 +126,9 @@ long peakRssKib(pid_t pid) {
 // Small requests that made the server inflate a body or read a header line whole: it answers
 // them and its memory never comes near what they would have made it hold.
 TEST(ExecutableTest, MemoryStaysBoundedUnderFloodsOfSmallRequests) {
-  const test::TempDir temp;
-  Child child = spawnLocalApp({"--port", "0", "--print-port", "--drop-folder", temp.path() / "drop",
-                               "--docs-dir", temp.path() / "docs"});
+  const test_support::TempFolder temp{"ostrel-localapp"};
+  Child child = SpawnLocalApp({"--port", "0", "--print-port", "--drop-folder", temp.Path() / "drop",
+                               "--docs-dir", temp.Path() / "docs"});
   ASSERT_GT(child.pid, 0);
   char line[64] = {};
   int port = 0;
@@ -136,30 +136,30 @@ TEST(ExecutableTest, MemoryStaysBoundedUnderFloodsOfSmallRequests) {
               std::sscanf(line, "listening on %d", &port) == 1);
 
   constexpr std::size_t kInflated = std::size_t{128} << 20;
-  const std::string bomb = gzipOfZeros(kInflated);
+  const std::string bomb = GzipOfZeros(kInflated);
   ASSERT_LT(bomb.size(), kInflated / 500);
   const std::string gzipPost =
       "POST /demo/form HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\n"
       "Content-Encoding: gzip\r\nContent-Length: " +
       std::to_string(bomb.size()) + "\r\n\r\n" + bomb;
-  EXPECT_EQ(test::firstStatus(test::exchangeRaw(port, gzipPost)), 415);
+  EXPECT_EQ(test::FirstStatus(test::ExchangeRaw(port, gzipPost)), 415);
 
   // Sent until the server closes the connection, if it ever does.
   const std::string endlessLine =
       "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(std::size_t{64} << 20, 'a');
-  EXPECT_EQ(test::firstStatus(test::exchangeRaw(port, endlessLine)), 431);
+  EXPECT_EQ(test::FirstStatus(test::ExchangeRaw(port, endlessLine)), 431);
 
-  const long peak = peakRssKib(child.pid);
+  const long peak = PeakRssKib(child.pid);
   kill(child.pid, SIGTERM);
-  EXPECT_EQ(exitStatusOf(child), 0);
+  EXPECT_EQ(ExitStatusOf(child), 0);
   EXPECT_GT(peak, 0);
   EXPECT_LT(peak, 48 * 1024) << "peak resident memory in KiB";
 }
 
 TEST(ExecutableTest, BadOptionsExitWithStatus2) {
-  Child child = spawnLocalApp({"--port", "http"});
+  Child child = SpawnLocalApp({"--port", "http"});
   ASSERT_GT(child.pid, 0);
-  EXPECT_EQ(exitStatusOf(child), 2);
+  EXPECT_EQ(ExitStatusOf(child), 2);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace ostrel::localapp {
 namespace {
 
 // The path the launcher opens for a link, its bytes as the file system's (UTF-8).
-std::string launcherPathFor(std::string_view link) {
+std::string LauncherPathFor(std::string_view link) {
   std::string text;
   text::ForEachCodePoint(browser::AddressFromEngine(link),
                          [&text](char32_t cp) { text::AppendUtf8(text, cp); });
@@ -41,10 +41,10 @@ TEST(LocalFileLinkTest, LinksEscapeOnlyWhatTheLauncherDecodes) {
       {"/x/..a/.b./...", "http://files.localhost//x/..a/.b./..."},
   };
   for (const auto& each : cases) {
-    const LocalFileLink made = localFileLink(each.path);
+    const LocalFileLink made = MakeLocalFileLink(each.path);
     EXPECT_EQ(made.link, each.link) << each.path;
     EXPECT_EQ(made.problem, "") << each.path;
-    EXPECT_EQ(launcherPathFor(made.link), each.path);
+    EXPECT_EQ(LauncherPathFor(made.link), each.path);
   }
 }
 
@@ -75,7 +75,7 @@ TEST(LocalFileLinkTest, PathsNoLinkCanCarryAreRefusedWithTheReason) {
       {"/x/res://y", "res://"},
   };
   for (const auto& each : cases) {
-    const LocalFileLink made = localFileLink(each.path);
+    const LocalFileLink made = MakeLocalFileLink(each.path);
     EXPECT_EQ(made.link, "") << each.path;
     EXPECT_NE(made.problem.find(each.reason), std::string::npos)
         << each.path << ": " << made.problem;
@@ -83,7 +83,7 @@ TEST(LocalFileLinkTest, PathsNoLinkCanCarryAreRefusedWithTheReason) {
 }
 
 TEST(LocalFileLinkTest, APageSaysWhyItHasNoLink) {
-  const std::string page = renderLocalFilePage(localFileLink("/x/a%20b.txt"), "/x/a%20b.txt");
+  const std::string page = RenderLocalFilePage(MakeLocalFileLink("/x/a%20b.txt"), "/x/a%20b.txt");
   EXPECT_EQ(page.find("id=\"local-file-link\""), std::string::npos);
   EXPECT_NE(page.find("id=\"local-file-unlinkable\""), std::string::npos);
   EXPECT_NE(page.find("%20"), std::string::npos);

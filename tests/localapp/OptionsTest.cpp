@@ -9,7 +9,7 @@ namespace ostrel::localapp {
 namespace {
 
 TEST(OptionsTest, DefaultsComeFromTheSharedConstants) {
-  const ParsedOptions parsed = parseOptions({});
+  const ParsedOptions parsed = ParseOptions({});
   EXPECT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.port, kLocalAppPort);
   EXPECT_EQ(parsed.options.dropFolder, kDropFolder);
@@ -19,7 +19,7 @@ TEST(OptionsTest, DefaultsComeFromTheSharedConstants) {
 TEST(OptionsTest, AcceptsBothValueSpellings) {
   const std::vector<std::string_view> args = {
       "--port", "0", "--dead-port=9", "--drop-folder", "/d", "--docs-dir=/docs", "--print-port"};
-  const ParsedOptions parsed = parseOptions(args);
+  const ParsedOptions parsed = ParseOptions(args);
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.port, 0);
   EXPECT_EQ(parsed.options.deadPort, 9);
@@ -35,7 +35,7 @@ TEST(OptionsTest, RejectsMalformedCommandLines) {
       {"--print-port=yes"}, {"--verbose"},        {"extra"},
   };
   for (const auto& args : cases) {
-    EXPECT_NE(parseOptions(args).error, "") << args.front();
+    EXPECT_NE(ParseOptions(args).error, "") << args.front();
   }
 }
 

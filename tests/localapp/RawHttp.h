@@ -14,7 +14,7 @@ namespace ostrel::localapp::test {
 
 // Sends `request` on a new connection (as much of it as the server takes) and returns all the
 // server says until it closes the connection; empty if nothing came within the time limit.
-inline std::string exchangeRaw(int port, const std::string& request, int timeoutMs = 10000) {
+inline std::string ExchangeRaw(int port, const std::string& request, int timeoutMs = 10000) {
   const int sock = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -45,7 +45,7 @@ inline std::string exchangeRaw(int port, const std::string& request, int timeout
 }
 
 // The status of the first response in `response`, 0 if there is none.
-inline int firstStatus(const std::string& response) {
+inline int FirstStatus(const std::string& response) {
   constexpr std::string_view kVersion = "HTTP/1.1 ";
   if (response.compare(0, kVersion.size(), kVersion) != 0) {
     return 0;

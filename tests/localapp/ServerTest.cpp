@@ -16,14 +16,14 @@
 #include "RawHttp.h"
 #include "Server.h"
 #include "SessionDemos.h"
-#include "TempDir.h"
+#include "support/TempFolder.h"
 
 namespace ostrel::localapp {
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, const std::string& content,
+void WriteFile(const fs::path& path, const std::string& content,
                std::chrono::seconds age = std::chrono::seconds(0)) {
   std::ofstream(path) << content;
   fs::last_write_time(path, fs::file_time_type::clock::now() - age);
@@ -33,7 +33,7 @@ class ServerTest : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directory(dropFolder_);
-    document_ = writeDemoDocument((temp_.path() / "docs \xC3\xA4").string());
+    document_ = WriteDemoDocument((temp_.Path() / "docs \xC3\xA4").string());
     ASSERT_EQ(document_.error, "");
     server_ = std::make_unique<LocalAppServer>(
         ServerConfig{dropFolder_.string(), document_.path, kDeadPort});
@@ -56,15 +56,15 @@ class ServerTest : public testing::Test {
   [[nodiscard]] std::string origin() const {
     return "http://" + std::string(kLocalAppHost) + ":" + std::to_string(port_);
   }
-  std::string getBody(const std::string& path) {
+  std::string GetBody(const std::string& path) {
     const auto result = client().Get(path);
     EXPECT_TRUE(result && result->status == 200) << path;
     return result ? result->body : std::string();
   }
 
   static constexpr int kDeadPort = 1201;
-  test::TempDir temp_;
-  fs::path dropFolder_ = temp_.path() / "drop";
+  test_support::TempFolder temp_{"ostrel-localapp"};
+  fs::path dropFolder_ = temp_.Path() / "drop";
   DemoDocument document_;
   std::unique_ptr<LocalAppServer> server_;
   std::thread serving_;
@@ -73,11 +73,11 @@ class ServerTest : public testing::Test {
 
 TEST_F(ServerTest, StartPageCarriesDesktopLinksAndPopupUnlessNopopup) {
   EXPECT_TRUE(fs::exists(document_.path));
-  const std::string expectedLink = std::string(kLocalFilePrefix) + temp_.path().string() +
+  const std::string expectedLink = std::string(kLocalFilePrefix) + temp_.Path().string() +
                                    "/docs%20%C3%A4/Demo%20Notiz%20%C3%A4.txt";
 
-  const std::string withPopup = getBody("/");
-  const std::string withoutPopup = getBody(std::string(kStartPath));
+  const std::string withPopup = GetBody("/");
+  const std::string withoutPopup = GetBody(std::string(kStartPath));
   EXPECT_NE(withPopup.find("id=\"welcome-popup\""), std::string::npos);
   EXPECT_EQ(withoutPopup.find("id=\"welcome-popup\""), std::string::npos);
   EXPECT_NE(withoutPopup.find("id=\"local-file-link\" href=\"" + expectedLink + "\""),
@@ -105,7 +105,7 @@ TEST_F(ServerTest, DemoPagesCarryTheirElements) {
       {"/demo/scroll", "id=\"long-content\""},
   };
   for (const auto& each : cases) {
-    EXPECT_NE(getBody(each.path).find(each.marker), std::string::npos) << each.path;
+    EXPECT_NE(GetBody(each.path).find(each.marker), std::string::npos) << each.path;
   }
   const auto text = client().Get("/demo/plain.txt");
   ASSERT_TRUE(text);
@@ -116,10 +116,10 @@ TEST_F(ServerTest, DemoPagesCarryTheirElements) {
 
 // The pages and files of what a browser does beyond showing pages.
 TEST_F(ServerTest, BrowserDemosOfferCallLinksDownloadsAndWindows) {
-  EXPECT_NE(getBody("/demo/page-kept").find("href=\"http://files.localhost/callto:+4930123456\""),
+  EXPECT_NE(GetBody("/demo/page-kept").find("href=\"http://files.localhost/callto:+4930123456\""),
             std::string::npos);
-  EXPECT_NE(getBody("/demo/download").find("id=\"download-broken\""), std::string::npos);
-  const std::string windows = getBody("/demo/new-window");
+  EXPECT_NE(GetBody("/demo/download").find("id=\"download-broken\""), std::string::npos);
+  const std::string windows = GetBody("/demo/new-window");
   for (const char* marker : {"window.open(", "id=\"blank-link\"", "target=\"_blank\"",
                              "href=\"http://www.example.com/\""})
     EXPECT_NE(windows.find(marker), std::string::npos) << marker;
@@ -165,18 +165,18 @@ TEST_F(ServerTest, CookieDemoSetsTwoCookiesAndReportsThoseItIsSent) {
   const auto list = client().Get("/demo/cookies", {{"Cookie", "ostrel-lasting=1; other=3"}});
   ASSERT_TRUE(list && list->status == 200);
   EXPECT_NE(list->body.find("<li class=\"cookie\">ostrel-lasting</li>"), std::string::npos);
-  const std::string beacons = getBody("/api/beacons");
+  const std::string beacons = GetBody("/api/beacons");
   EXPECT_NE(beacons.find("\"shown /demo/cookies/has/ostrel-lasting\""), std::string::npos);
   EXPECT_EQ(beacons.find("/demo/cookies/has/ostrel-session"), std::string::npos);
   EXPECT_EQ(beacons.find("/demo/cookies/has/other"), std::string::npos);
 }
 
 TEST_F(ServerTest, ImportPageListsFilesNewestFirstAsText) {
-  writeFile(dropFolder_ / "old.txt", "o", std::chrono::seconds(300));
-  writeFile(dropFolder_ / "<img src=x onerror=alert(1)>.txt", "xx", std::chrono::seconds(100));
-  writeFile(dropFolder_ / "new.txt", "nnn");
+  WriteFile(dropFolder_ / "old.txt", "o", std::chrono::seconds(300));
+  WriteFile(dropFolder_ / "<img src=x onerror=alert(1)>.txt", "xx", std::chrono::seconds(100));
+  WriteFile(dropFolder_ / "new.txt", "nnn");
 
-  const std::string page = getBody(std::string(kImportPath));
+  const std::string page = GetBody(std::string(kImportPath));
   EXPECT_EQ(page.find("<img src=x"), std::string::npos);
   const auto newest = page.find(">new.txt<");
   const auto middle = page.find(">&lt;img src=x onerror=alert(1)&gt;.txt<");
@@ -186,7 +186,7 @@ TEST_F(ServerTest, ImportPageListsFilesNewestFirstAsText) {
   EXPECT_LT(middle, oldest);
 
   fs::remove_all(dropFolder_);
-  EXPECT_NE(getBody(std::string(kImportPath)).find("id=\"drop-folder-missing\""),
+  EXPECT_NE(GetBody(std::string(kImportPath)).find("id=\"drop-folder-missing\""),
             std::string::npos);
 }
 
@@ -223,19 +223,19 @@ TEST_F(ServerTest, FormSubmissionCanBeReadBackAsJson) {
   EXPECT_EQ(posted->status, 200);
   EXPECT_NE(posted->body.find("back\\slash &lt;/script&gt;"), std::string::npos);
 
-  EXPECT_EQ(getBody("/api/last-form"),
+  EXPECT_EQ(GetBody("/api/last-form"),
             R"({"count":1,"field-a":"say \"hi\"","field-b":"back\\slash </script>",)"
             "\"field-notes\":\"line 1\\r\\nline 2\\t\xC3\xA4\"}");
 }
 
 TEST_F(ServerTest, ClearRemovesOnlyRegularFilesOfTheDropFolder) {
-  const fs::path outside = temp_.path() / "outside.txt";
-  writeFile(outside, "keep");
-  writeFile(dropFolder_ / "a.txt", "a");
-  writeFile(dropFolder_ / "b.txt", "b");
+  const fs::path outside = temp_.Path() / "outside.txt";
+  WriteFile(outside, "keep");
+  WriteFile(dropFolder_ / "a.txt", "a");
+  WriteFile(dropFolder_ / "b.txt", "b");
   fs::create_symlink(outside, dropFolder_ / "link-to-outside.txt");
   fs::create_directory(dropFolder_ / "sub");
-  writeFile(dropFolder_ / "sub" / "inner.txt", "inner");
+  WriteFile(dropFolder_ / "sub" / "inner.txt", "inner");
   const httplib::Params clear = {{"action", "clear"}};
 
   const auto foreign =
@@ -255,12 +255,12 @@ TEST_F(ServerTest, ClearRemovesOnlyRegularFilesOfTheDropFolder) {
 }
 
 TEST_F(ServerTest, BeaconsAreStampedWithTheMonotonicClock) {
-  const auto before = monotonicNowNs();
+  const auto before = MonotonicNowNs();
   const auto beacon = client().Get("/beacon/first-paint");
   ASSERT_TRUE(beacon);
   EXPECT_EQ(beacon->status, 204);
 
-  const std::string json = getBody("/api/beacons");
+  const std::string json = GetBody("/api/beacons");
   const auto firstTime = [&json](const std::string& name) -> long long {
     std::smatch match;
     const bool found = std::regex_search(json, match, std::regex("\"" + name + "\":\\[(\\d+)"));
@@ -312,8 +312,8 @@ TEST_F(ServerTest, RequestsTheServerWouldHoldWholeAreRefusedAndEndTheirConnectio
       {"request line of 70 KiB", get("/?" + std::string(70 * 1024, 'q'), ""), 431},
   };
   for (const auto& each : cases) {
-    const std::string response = test::exchangeRaw(port_, each.request);
-    EXPECT_EQ(test::firstStatus(response), each.status) << each.what;
+    const std::string response = test::ExchangeRaw(port_, each.request);
+    EXPECT_EQ(test::FirstStatus(response), each.status) << each.what;
     if (each.status == 415) {
       EXPECT_NE(response.find("Accept-Encoding: identity\r\n"), std::string::npos) << each.what;
     }
@@ -326,10 +326,10 @@ TEST_F(ServerTest, RequestsTheServerWouldHoldWholeAreRefusedAndEndTheirConnectio
            "POST /nowhere HTTP/1.1\r\nHost: x\r\n",
            "POST /api/last-form HTTP/1.1\r\nHost: x\r\n",
        }) {
-    const std::string response = test::exchangeRaw(
+    const std::string response = test::ExchangeRaw(
         port_, std::string(first) + "Content-Length: " + std::to_string(smuggled.size()) +
                    "\r\n\r\n" + smuggled);
-    EXPECT_NE(test::firstStatus(response), 0) << first;
+    EXPECT_NE(test::FirstStatus(response), 0) << first;
     EXPECT_EQ(response.find("HTTP/1.1", 1), std::string::npos) << first;
   }
 }
@@ -349,7 +349,7 @@ TEST_F(ServerTest, ShownBeaconsKeepOnlyTheNamesStampedLast) {
     show(page);
   }
 
-  const std::string json = getBody("/api/beacons");
+  const std::string json = GetBody("/api/beacons");
   std::size_t names = 0;
   for (auto at = json.find("\"shown "); at != std::string::npos;
        at = json.find("\"shown ", at + 1)) {

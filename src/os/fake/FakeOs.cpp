@@ -56,13 +56,13 @@ using fake::State;
 HANDLE CreateMutexA(void*, BOOL, const char* name) {
   State().mutexNames.emplace_back(name != nullptr ? name : "");
   switch (State().lock) {
-    case fake::LockState::Free:
+    case fake::LockState::kFree:
       fake::lastError = ERROR_SUCCESS;
       return reinterpret_cast<HANDLE>(1);
-    case fake::LockState::HeldByAnother:
+    case fake::LockState::kHeldByAnother:
       fake::lastError = ERROR_ALREADY_EXISTS;
       return reinterpret_cast<HANDLE>(1);
-    case fake::LockState::CannotCreate:
+    case fake::LockState::kCannotCreate:
       fake::lastError = ERROR_ACCESS_DENIED;
       return nullptr;
   }

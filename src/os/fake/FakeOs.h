@@ -11,7 +11,7 @@
 
 namespace os::fake {
 
-enum class LockState { Free, HeldByAnother, CannotCreate };
+enum class LockState { kFree, kHeldByAnother, kCannotCreate };
 
 struct PostedMessage {
   HWND window;
@@ -34,7 +34,7 @@ struct CopyCall {
 
 struct Record {
   // Instance guard and hand-over.
-  LockState lock = LockState::Free;
+  LockState lock = LockState::kFree;
   std::vector<std::string> mutexNames;
   bool runningWindowExists = true;
   std::vector<std::string> searchedClasses;

@@ -9,25 +9,25 @@
 
 #include <memory>
 
-#include "harness/Session.h"
+#include "support/x11/Session.h"
 
 namespace ostrel::e2e {
 
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto options = sessionOptions();
-    const auto missing = Session::missingTools(options.windowManager);
+    const auto options = OptionsForSession();
+    const auto missing = Session::MissingTools(options.windowManager);
     if (!missing.empty()) GTEST_SKIP() << "needs programs that are not installed: " << missing;
     session_ = std::make_unique<Session>(options);
   }
   void TearDown() override { session_.reset(); }
 
-  virtual SessionOptions sessionOptions() const { return {}; }
+  virtual SessionOptions OptionsForSession() const { return {}; }
 
-  Session& session() { return *session_; }
+  Session& XSession() { return *session_; }
   X11& x() { return session_->x(); }
-  Input& input() { return session_->input(); }
+  Input& UserInput() { return session_->UserInput(); }
 
  private:
   std::unique_ptr<Session> session_;
@@ -38,12 +38,12 @@ class SessionTest : public ::testing::Test {
 class LauncherTest : public SessionTest {
  protected:
   void SetUp() override {
-    if (!Session::launcherBuilt()) {
-      GTEST_SKIP() << "the launcher is not built: " << Session::launcherPath();
+    if (!Session::LauncherBuilt()) {
+      GTEST_SKIP() << "the launcher is not built: " << Session::LauncherPath();
     }
-    if (!Session::localAppBuilt()) {
+    if (!Session::LocalAppBuilt()) {
       GTEST_SKIP() << "the local web application stand-in is not built: "
-                   << Session::localAppPath();
+                   << Session::LocalAppPath();
     }
     SessionTest::SetUp();
   }

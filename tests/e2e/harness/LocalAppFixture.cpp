@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "harness/Http.h"
+#include "support/Http.h"
 
 namespace ostrel::e2e {
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::string LocalAppTest::Beacons() {
-  const HttpResponse beacons = httpGet(Session::launcherPort(), "/api/beacons");
+  const HttpResponse beacons = HttpGet(Session::LauncherPort(), "/api/beacons");
   return beacons.status == 200 ? beacons.body : std::string();
 }
 
@@ -41,31 +41,31 @@ Process LocalAppTest::StartAppOn(const std::string& page, const std::string& id,
                                  std::vector<std::string> extra) {
   extra.push_back("--start-redirect");
   extra.push_back(page + (id.empty() ? "" : "?click=" + id));
-  return session().startLocalApp(extra);
+  return XSession().StartLocalApp(extra);
 }
 
 WindowId LocalAppTest::WaitForLauncherWindow() {
-  const auto window = x().waitForWindow(Session::launcherTitle(), 20s);
+  const auto window = x().WaitForWindow(Session::LauncherTitle(), 20s);
   if (!window) ADD_FAILURE() << "no launcher window";
   return window.value_or(0);
 }
 
 bool LocalAppTest::ShowsLogo(WindowId window) {
-  return x().capture(window).mostlyBackgroundWithCentralContent(kWhite, 0.9);
+  return x().capture(window).MostlyBackgroundWithCentralContent(kWhite, 0.9);
 }
 
 fs::path LocalAppTest::RegisterRecorder(const std::vector<std::string>& types) {
-  const fs::path record = session().tempDir() / "opened.txt";
-  const fs::path script = session().tempDir() / "record-open";
+  const fs::path record = XSession().TempDir() / "opened.txt";
+  const fs::path script = XSession().TempDir() / "record-open";
   {
     std::ofstream out(script);
     out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record.string()
         << "'; done\n";
   }
   chmod(script.c_str(), 0755);
-  const fs::path applications = session().dataHome() / "applications";
+  const fs::path applications = XSession().DataHome() / "applications";
   fs::create_directories(applications);
-  std::ofstream defaults(session().configHome() / "mimeapps.list");
+  std::ofstream defaults(XSession().ConfigHome() / "mimeapps.list");
   defaults << "[Default Applications]\n";
   for (std::size_t i = 0; i < types.size(); ++i) {
     const bool scheme = types[i].rfind("x-scheme-handler/", 0) == 0;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "harness/PrivateNetwork.h"
-#include "harness/PrivateRunUser.h"
-#include "harness/X11Window.h"
+#include "support/PrivateNetwork.h"
+#include "support/PrivateRunUser.h"
+#include "support/x11/X11Window.h"
 
 int main(int argc, char** argv) {
   // Before GoogleTest or anything else can start a thread.
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
                  error.c_str());
   }
   // Some tests listen to the X server on a thread of their own.
-  ostrel::e2e::X11::allowThreads();
+  ostrel::e2e::X11::AllowThreads();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

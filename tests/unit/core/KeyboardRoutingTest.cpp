@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "support/ComReferences.h"
 
 namespace {
 
 // The browser's automation object: its in-place interface records what it is
 // asked to translate, and the counts show that references are balanced.
-class FakeAutomation final : public IDispatch, public IOleInPlaceActiveObject {
+class FakeAutomation final
+    : public ostrel::test_support::CountedReferences<IDispatch, IOleInPlaceActiveObject> {
  public:
   explicit FakeAutomation(bool inPlace = true) : inPlace_(inPlace) {}
 
@@ -26,8 +28,6 @@ class FakeAutomation final : public IDispatch, public IOleInPlaceActiveObject {
     AddRef();
     return S_OK;
   }
-  unsigned long AddRef() override { return ++references; }
-  unsigned long Release() override { return --references; }
   HRESULT TranslateAccelerator(MSG* msg) override {
     translated.push_back(*msg);
     return S_FALSE;
@@ -49,8 +49,6 @@ class FakeAutomation final : public IDispatch, public IOleInPlaceActiveObject {
   HRESULT EnableModeless(BOOL) override { return E_NOTIMPL; }
 #endif
 
-  // The test's own reference.
-  unsigned long references = 1;
   int queries = 0;
   std::vector<MSG> translated;
 

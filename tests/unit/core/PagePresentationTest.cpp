@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "support/ComReferences.h"
 #include "win/Mshtml.h"
 
 namespace {
 
 // A body: the BODY element answers IHTMLBodyElement, a FRAMESET does not.
-class FakeBody final : public IHTMLElement, public IHTMLBodyElement {
+class FakeBody final
+    : public ostrel::test_support::CountedReferences<IHTMLElement, IHTMLBodyElement> {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override {
     *object = nullptr;
@@ -23,8 +25,6 @@ class FakeBody final : public IHTMLElement, public IHTMLBodyElement {
     AddRef();
     return S_OK;
   }
-  unsigned long AddRef() override { return ++references; }
-  unsigned long Release() override { return --references; }
   HRESULT put_scroll(BSTR value) override {
     scrolls.push_back(value != nullptr ? std::u16string(value) : std::u16string());
     return putScrollResult;
@@ -32,13 +32,11 @@ class FakeBody final : public IHTMLElement, public IHTMLBodyElement {
 
   bool isBodyElement = true;
   HRESULT putScrollResult = S_OK;
-  // The test's own reference.
-  unsigned long references = 1;
   std::vector<std::u16string> scrolls;
 };
 
 // The Document property's object; it answers IHTMLDocument2 when it is HTML.
-class FakeDocument final : public IHTMLDocument2 {
+class FakeDocument final : public ostrel::test_support::CountedReferences<IHTMLDocument2> {
  public:
   HRESULT QueryInterface(REFIID iid, void** object) override {
     *object = nullptr;
@@ -48,8 +46,6 @@ class FakeDocument final : public IHTMLDocument2 {
     AddRef();
     return S_OK;
   }
-  unsigned long AddRef() override { return ++references; }
-  unsigned long Release() override { return --references; }
   HRESULT get_body(IHTMLElement** result) override {
     ++bodyReads;
     *result = nullptr;
@@ -64,7 +60,6 @@ class FakeDocument final : public IHTMLDocument2 {
   bool isHtml = true;
   HRESULT bodyResult = S_OK;
   FakeBody* body = nullptr;
-  unsigned long references = 1;
   int bodyReads = 0;
 };
 

@@ -62,10 +62,10 @@ TEST_P(HandOverTest, SecondCopyHandsOverAndEndsWithMinusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Guard, HandOverTest,
-    ::testing::Values(HandOverCase{"LockHeld", LockState::HeldByAnother, true, true},
-                      HandOverCase{"LockCannotBeMade", LockState::CannotCreate, true, true},
-                      HandOverCase{"LockHeldNoWindowYet", LockState::HeldByAnother, false, false},
-                      HandOverCase{"NoLockNoWindow", LockState::CannotCreate, false, false}),
+    ::testing::Values(HandOverCase{"LockHeld", LockState::kHeldByAnother, true, true},
+                      HandOverCase{"LockCannotBeMade", LockState::kCannotCreate, true, true},
+                      HandOverCase{"LockHeldNoWindowYet", LockState::kHeldByAnother, false, false},
+                      HandOverCase{"NoLockNoWindow", LockState::kCannotCreate, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartUpTest, AnErrorDuringStartUpIsReportedAndEndsWithZero) {

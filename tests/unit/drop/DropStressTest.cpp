@@ -19,6 +19,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -26,11 +27,15 @@
 
 #include "CoreFixture.h"
 #include "OstrelConstants.h"
+#include "support/Files.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using ostrel::test_support::ReadFile;
+using ostrel::test_support::WriteFile;
 
 const std::u16string kImportAddress(ostrel::kImportAddress.begin(), ostrel::kImportAddress.end());
 
@@ -39,17 +44,6 @@ std::string RandomBytes(std::size_t size, std::mt19937& engine) {
   std::string data(size, '\0');
   std::generate(data.begin(), data.end(), [&] { return static_cast<char>(byte(engine)); });
   return data;
-}
-
-void WriteFile(const fs::path& path, std::string_view data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Name and bytes of every entry of a folder; anything but a regular file shows
@@ -83,16 +77,15 @@ class DropStressTest : public CoreTest {
     }
     cleanUp_ = true;
 
-    std::string pattern = (fs::path(::testing::TempDir()) / "ostrel-drop-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    sources_ = pattern;
+    sourceFolder_.emplace("ostrel-drop", ::testing::TempDir());
+    sources_ = sourceFolder_->Path();
     CreateMainWindow();
     navigationsBefore_ = Browser().navigations.size();
   }
 
   void TearDown() override {
     std::error_code ignored;
-    if (!sources_.empty()) fs::remove_all(sources_, ignored);
+    sourceFolder_.reset();
     if (cleanUp_) {
       for (const auto& entry : fs::directory_iterator(dropFolder_, ignored)) {
         fs::remove_all(entry.path(), ignored);
@@ -141,6 +134,7 @@ class DropStressTest : public CoreTest {
   fs::path dropFolder_;
   bool cleanUp_ = false;  // the folder was missing or empty: whatever is in it is ours
   fs::path createdFrom_;  // the topmost folder this test created, if any
+  std::optional<ostrel::test_support::TempFolder> sourceFolder_;
   fs::path sources_;
   std::size_t navigationsBefore_ = 0;
 };

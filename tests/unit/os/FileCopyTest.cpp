@@ -38,29 +38,16 @@
 #include <thread>
 #include <vector>
 
+#include "support/Files.h"
+#include "support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string RandomBytes(std::size_t size, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string data(size, '\0');
-  std::generate(data.begin(), data.end(), [&] { return static_cast<char>(byte(engine)); });
-  return data;
-}
-
-void WriteFile(const fs::path& path, std::string_view data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ostrel::test_support::RandomBytes;
+using ostrel::test_support::ReadFile;
+using ostrel::test_support::WriteFile;
 
 std::set<std::string> Listing(const fs::path& dir) {
   std::set<std::string> names;
@@ -94,20 +81,14 @@ Outcome CopyWithTimeout(const std::string& from, const std::string& to, BOOL fai
 class FileCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "ostrel-copy-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    root_ = pattern;
     src_ = root_ / "src";
     dst_ = root_ / "dst";
     fs::create_directory(src_);
     fs::create_directory(dst_);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
 
-  fs::path root_;
+  ostrel::test_support::TempFolder folder_{"ostrel-copy", ::testing::TempDir()};
+  fs::path root_ = folder_.Path();
   fs::path src_;
   fs::path dst_;
 };

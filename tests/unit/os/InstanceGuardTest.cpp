@@ -2,6 +2,7 @@
 #include "os/InstanceGuard.h"
 
 #include "os/posix/RuntimeFolder.h"
+#include "support/TempFolder.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -29,18 +30,14 @@ namespace fs = std::filesystem;
 class InstanceGuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Short: a socket's path has room for about a hundred bytes.
-    root_ = fs::temp_directory_path() / ("ostrel-guard-" + std::to_string(getpid()));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "runtime");
     chmod((root_ / "runtime").c_str(), 0700);
     os::posix::OverrideRuntimeFolder((root_ / "runtime").string());
   }
-  void TearDown() override {
-    os::posix::OverrideRuntimeFolder(std::nullopt);
-    fs::remove_all(root_);
-  }
-  fs::path root_;
+  void TearDown() override { os::posix::OverrideRuntimeFolder(std::nullopt); }
+  // Short: a socket's path has room for about a hundred bytes.
+  ostrel::test_support::TempFolder folder_{"ostrel-guard"};
+  fs::path root_ = folder_.Path();
 };
 
 TEST_F(InstanceGuardTest, FirstTakerOwnsTheLockAndEveryLaterOneSeesItTaken) {

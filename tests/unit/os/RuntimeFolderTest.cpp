@@ -1,6 +1,7 @@
 // Where the instance lock lives: the user's runtime folder when it is a sound
 // one, otherwise a folder in the home that no one else can have made.
 #include "os/posix/RuntimeFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -30,14 +31,11 @@ mode_t ModeOf(const fs::path& path) {
 class RuntimeFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("ostrel-folder-" + std::to_string(getpid()));
-    fs::remove_all(root_);
     fs::create_directories(runtime());
     fs::create_directories(home());
     chmod(runtime().c_str(), 0700);
     chmod(home().c_str(), 0755);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path runtime() const { return root_ / "run-user"; }
   fs::path home() const { return root_ / "home"; }
@@ -46,7 +44,8 @@ class RuntimeFolderTest : public ::testing::Test {
     return os::posix::ChooseRuntimeFolder(getuid(), runtime().string(), home().string());
   }
 
-  fs::path root_;
+  ostrel::test_support::TempFolder folder_{"ostrel-folder"};
+  fs::path root_ = folder_.Path();
 };
 
 TEST_F(RuntimeFolderTest, TheUsersRuntimeFolderWhenItIsSound) {

@@ -7,13 +7,14 @@
 
 #include <functional>
 
+#include "support/ComReferences.h"
+
 namespace browser::webbrowser::testing {
 
-class StubDispatch final : public IDispatch {
+class StubDispatch final : public ostrel::test_support::CountedReferences<IDispatch> {
  public:
   // What Invoke does: fill `result` and `excepInfo`, return the result code.
   std::function<HRESULT(DISPID, WORD flags, VARIANT* result, EXCEPINFO* excepInfo)> answer;
-  ULONG references = 1;
   DISPID lastId = DISPID_UNKNOWN;
   WORD lastFlags = 0;
 
@@ -26,9 +27,6 @@ class StubDispatch final : public IDispatch {
     *object = nullptr;
     return E_NOINTERFACE;
   }
-  // Lives on the test's stack: the count is only watched.
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-  ULONG STDMETHODCALLTYPE Release() override { return --references; }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     *count = 0;
     return S_OK;

@@ -13,33 +13,18 @@
 #include <thread>
 #include <vector>
 
-#include "TempFolder.h"
 #include "os/FileCopy.h"
 #include "os/win32/FileCopyHook.h"
+#include "support/Files.h"
+#include "support/win32/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using ostrel_test::TempFolder;
-
-std::string RandomBytes(std::size_t size, std::uint32_t seed) {
-  std::mt19937 engine(seed);
-  std::uniform_int_distribution<int> byte(0, 255);
-  std::string data(size, '\0');
-  std::generate(data.begin(), data.end(), [&] { return static_cast<char>(byte(engine)); });
-  return data;
-}
-
-void WriteBytes(const fs::path& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ostrel::test_support::RandomBytes;
+using ostrel::test_support::TempFolder;
+// Qualified: the system has a ReadFile and a WriteFile of its own.
+namespace support = ostrel::test_support;
 
 // Every name in the folder, hidden ones included: a leftover temporary shows.
 std::set<std::wstring> Listing(const fs::path& folder) {
@@ -65,7 +50,7 @@ class CopyTest : public ::testing::Test {
 
 TEST_F(CopyTest, CopiesEveryByteAndTheModificationTime) {
   const std::string data = RandomBytes(3 * 1024 * 1024 + 17, 1);
-  WriteBytes(sources_.path() / "data.bin", data);
+  support::WriteFile(sources_.path() / "data.bin", data);
   FILETIME old{};
   old.dwHighDateTime = 0x01D00000;  // some day in 2014
   HANDLE file = ::CreateFileW((sources_.path() / "data.bin").c_str(), FILE_WRITE_ATTRIBUTES, 0,
@@ -81,7 +66,7 @@ TEST_F(CopyTest, CopiesEveryByteAndTheModificationTime) {
     ASSERT_TRUE(os::CopyFileA((sources_.ansi() + "data.bin").c_str(), target.string().c_str(),
                               failIfExists));
     EXPECT_EQ(os::GetLastCopyError(), 0);
-    EXPECT_TRUE(ReadBytes(target) == data);
+    EXPECT_TRUE(support::ReadFile(target) == data);
     const FILETIME copied = LastWrite(target);
     EXPECT_EQ(::CompareFileTime(&old, &copied), 0);
     EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"data.bin"});
@@ -115,28 +100,28 @@ TEST_F(CopyTest, ReportsProgressAndAStoppedCopyLeavesNothing) {
 }
 
 TEST_F(CopyTest, AnExistingNameIsKeptUnlessReplacingIsAsked) {
-  WriteBytes(sources_.path() / "note.txt", "new");
-  WriteBytes(drop_.path() / "note.txt", "old");
+  support::WriteFile(sources_.path() / "note.txt", "new");
+  support::WriteFile(drop_.path() / "note.txt", "old");
   const std::string source = sources_.ansi() + "note.txt";
   const std::string target = drop_.ansi() + "note.txt";
 
   EXPECT_FALSE(os::CopyFileA(source.c_str(), target.c_str(), TRUE));
   EXPECT_EQ(os::GetLastCopyError(), ERROR_FILE_EXISTS);
-  EXPECT_EQ(ReadBytes(drop_.path() / "note.txt"), "old");
+  EXPECT_EQ(support::ReadFile(drop_.path() / "note.txt"), "old");
   // A file onto itself, as for a file dropped from the drop folder.
   EXPECT_FALSE(os::CopyFileA(target.c_str(), target.c_str(), TRUE));
   EXPECT_EQ(os::GetLastCopyError(), ERROR_FILE_EXISTS);
-  EXPECT_EQ(ReadBytes(drop_.path() / "note.txt"), "old");
+  EXPECT_EQ(support::ReadFile(drop_.path() / "note.txt"), "old");
 
   EXPECT_TRUE(os::CopyFileA(source.c_str(), target.c_str(), FALSE));
-  EXPECT_EQ(ReadBytes(drop_.path() / "note.txt"), "new");
+  EXPECT_EQ(support::ReadFile(drop_.path() / "note.txt"), "new");
   EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"note.txt"});
 }
 
 TEST_F(CopyTest, FailuresReportTheirReasonAndLeaveNothing) {
-  WriteBytes(sources_.path() / "file.txt", "text");
+  support::WriteFile(sources_.path() / "file.txt", "text");
   fs::create_directory(sources_.path() / "folder");
-  WriteBytes(drop_.path() / "kept.txt", "kept");
+  support::WriteFile(drop_.path() / "kept.txt", "kept");
   struct Case {
     const char* what;
     std::string source;
@@ -177,7 +162,7 @@ void ExpectFailedCopyLeavesNothing(const fs::path& source, const fs::path& folde
 TEST_F(CopyTest, ACopyThatFailsHalfWayLeavesNoPartialFile) {
   const std::string data = RandomBytes(4 * 1024 * 1024, 2);
   const fs::path source = sources_.path() / "big.bin";
-  WriteBytes(source, data);
+  support::WriteFile(source, data);
   bool tried = false;
 
   // A lock on the second half of the source makes reading fail there, after
@@ -217,12 +202,12 @@ TEST_F(CopyTest, ACopyThatFailsHalfWayLeavesNoPartialFile) {
 
 TEST_F(CopyTest, AReadOnlySourceGivesAReadOnlyCopyAndNoLeftovers) {
   const fs::path source = sources_.path() / "fixed.txt";
-  WriteBytes(source, "fixed");
+  support::WriteFile(source, "fixed");
   ASSERT_TRUE(::SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
   const fs::path target = drop_.path() / "fixed.txt";
   ASSERT_TRUE(os::CopyFileA(source.string().c_str(), target.string().c_str(), TRUE));
   EXPECT_NE(::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_EQ(ReadBytes(target), "fixed");
+  EXPECT_EQ(support::ReadFile(target), "fixed");
   EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"fixed.txt"});
 }
 
@@ -254,7 +239,7 @@ TEST_F(CopyTest, TheTemporaryIsHiddenAndThePublishedCopyHasTheSourcesAttributes)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path source = sources_.path() / c.name;
-    WriteBytes(source, std::string(c.name) + " bytes");
+    support::WriteFile(source, std::string(c.name) + " bytes");
     ASSERT_TRUE(::SetFileAttributesW(source.c_str(), c.sourceAttributes));
     std::wstring seenTemp;
     DWORD seenAttributes = INVALID_FILE_ATTRIBUTES;
@@ -262,7 +247,7 @@ TEST_F(CopyTest, TheTemporaryIsHiddenAndThePublishedCopyHasTheSourcesAttributes)
     os::SetCopyTemporaryHook([&](const std::wstring& temp) {
       seenTemp = temp;
       seenAttributes = ::GetFileAttributesW(temp.c_str());
-      seenBytes = ReadBytes(temp);
+      seenBytes = support::ReadFile(temp);
     });
     const fs::path target = drop_.path() / c.name;
     const bool copied =
@@ -278,7 +263,7 @@ TEST_F(CopyTest, TheTemporaryIsHiddenAndThePublishedCopyHasTheSourcesAttributes)
     const DWORD published = ::GetFileAttributesW(target.c_str());
     EXPECT_EQ(published & kMarks, 0u);
     EXPECT_EQ(published & FILE_ATTRIBUTE_READONLY, c.sourceAttributes & FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(ReadBytes(target), std::string(c.name) + " bytes");
+    EXPECT_EQ(support::ReadFile(target), std::string(c.name) + " bytes");
     EXPECT_FALSE(fs::exists(seenTemp));
   }
 }
@@ -287,11 +272,11 @@ TEST_F(CopyTest, NamesInTheAnsiCodePageKeepTheirCharacters) {
   if (::GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, not " << ::GetACP();
   const std::string name = "\xE9t\xE9 \xC4\x80.txt";  // "été Ä€.txt" in code page 1252
   const std::wstring wideName = L"\u00e9t\u00e9 \u00c4\u20ac.txt";
-  WriteBytes(sources_.path() / wideName, "accents");
+  support::WriteFile(sources_.path() / wideName, "accents");
   ASSERT_TRUE(os::CopyFileA((sources_.ansi() + name).c_str(), (drop_.ansi() + name).c_str(), TRUE))
       << os::GetLastCopyError();
   EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{wideName});
-  EXPECT_EQ(ReadBytes(drop_.path() / wideName), "accents");
+  EXPECT_EQ(support::ReadFile(drop_.path() / wideName), "accents");
 }
 
 TEST_F(CopyTest, OfCopiesRacingForOneNameExactlyOneLandsWhole) {
@@ -300,7 +285,7 @@ TEST_F(CopyTest, OfCopiesRacingForOneNameExactlyOneLandsWhole) {
   std::vector<std::string> contents;
   for (int i = 0; i < kThreads; ++i) {
     contents.push_back(RandomBytes(256 * 1024, 100 + i));
-    WriteBytes(sources_.path() / ("source" + std::to_string(i)), contents.back());
+    support::WriteFile(sources_.path() / ("source" + std::to_string(i)), contents.back());
   }
   for (int round = 0; round < kRounds; ++round) {
     const std::string target = drop_.ansi() + "race" + std::to_string(round);
@@ -320,7 +305,7 @@ TEST_F(CopyTest, OfCopiesRacingForOneNameExactlyOneLandsWhole) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(won, 1);
-    const std::string landed = ReadBytes(target);
+    const std::string landed = support::ReadFile(target);
     EXPECT_NE(std::find(contents.begin(), contents.end(), landed), contents.end());
   }
   EXPECT_EQ(Listing(drop_.path()).size(), static_cast<std::size_t>(kRounds));

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "harness/Image.h"
-#include "harness/X11Window.h"
+#include "support/x11/Image.h"
+#include "support/x11/X11Window.h"
 
 namespace ostrel::e2e {
 
@@ -31,17 +31,17 @@ class FrameWatcher {
 
   // The child of the root that holds `client` now (its frame, or the client
   // itself without a reparenting window manager).
-  std::optional<WindowId> frameOf(WindowId client);
+  std::optional<WindowId> FrameOf(WindowId client);
   // Where the frame of `client` was when it first showed: mapped and larger
   // than a point (KWin maps a frame of 1 x 1 before it places it).
   // std::nullopt when that was not seen.
-  std::optional<Rect> firstShownFrame(WindowId client);
+  std::optional<Rect> FirstShownFrame(WindowId client);
   // The places and sizes the frame of `client` took since `mark()`, in order.
-  std::vector<Rect> framesSinceMark(WindowId client);
+  std::vector<Rect> FramesSinceMark(WindowId client);
   // Every map and size of `client` and its frame seen (since `mark()`), for
   // messages.
   std::string history(WindowId client, bool sinceMark = false);
-  // Forgets the sizes seen so far (see framesSinceMark).
+  // Forgets the sizes seen so far (see FramesSinceMark).
   void mark();
 
  private:
@@ -51,7 +51,7 @@ class FrameWatcher {
     Rect rect;
   };
   void listen();
-  void handle(const void* event);
+  void HandleEvent(const void* event);
 
   _XDisplay* listener_ = nullptr;  // the thread's
   _XDisplay* query_ = nullptr;     // the caller's

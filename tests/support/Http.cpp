@@ -1,4 +1,4 @@
-#include "harness/Http.h"
+#include "support/Http.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -33,18 +33,18 @@ HttpResponse convert(const httplib::Result& result) {
 
 }  // namespace
 
-HttpResponse httpGet(int port, const std::string& path, std::chrono::milliseconds timeout) {
+HttpResponse HttpGet(int port, const std::string& path, std::chrono::milliseconds timeout) {
   auto http = client(port, timeout);
   return convert(http.Get(path));
 }
 
-HttpResponse httpPost(int port, const std::string& path, const std::string& body,
+HttpResponse HttpPost(int port, const std::string& path, const std::string& body,
                       const std::string& contentType, std::chrono::milliseconds timeout) {
   auto http = client(port, timeout);
   return convert(http.Post(path, body, contentType));
 }
 
-bool portInUse(int port) {
+bool PortInUse(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   sockaddr_in address{};

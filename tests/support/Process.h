@@ -48,20 +48,20 @@ class Environment {
 
 // The status a shell would report for a raw waitpid() status: the exit code
 // (255 for exit(-1)), or 128 + the signal number for a killed process.
-int exitStatus(int rawWaitStatus);
+int ExitStatus(int rawWaitStatus);
 
 // `name` as execvp would find it on `searchPath`; names with a slash are kept.
 // std::nullopt when there is no such executable file.
-std::optional<std::filesystem::path> findExecutable(const std::string& name,
+std::optional<std::filesystem::path> FindExecutable(const std::string& name,
                                                     const std::string& searchPath);
 
-// findExecutable on the test process's own PATH.
-std::optional<std::filesystem::path> findOnPath(const std::string& name);
+// FindExecutable on the test process's own PATH.
+std::optional<std::filesystem::path> FindOnPath(const std::string& name);
 
 struct SpawnOptions {
   // The child's complete environment; PATH in it is used to find argv[0].
   Environment env = Environment::inherited();
-  // Makes the child's standard output readable through readLine().
+  // Makes the child's standard output readable through ReadLine().
   bool captureStdout = false;
   // Standard error, and standard output unless captured, are appended here;
   // empty: both are inherited from the test process.
@@ -69,7 +69,7 @@ struct SpawnOptions {
   // Empty: the test process's working folder.
   std::filesystem::path workingDirectory;
 
-  static SpawnOptions capturingStdout() {
+  static SpawnOptions CapturingStdout() {
     SpawnOptions options;
     options.captureStdout = true;
     return options;
@@ -78,16 +78,16 @@ struct SpawnOptions {
 
 // Makes the test process adopt orphaned descendants (PR_SET_CHILD_SUBREAPER), so a
 // helper that detaches from its parent is still ours to find and kill.
-void adoptOrphans();
+void AdoptOrphans();
 // Kills and reaps every descendant of the test process that no live Process owns,
 // including adopted orphans. Returns how many there were.
-int killStrayDescendants();
+int KillStrayDescendants();
 
 // The parent id of every process on the machine, from /proc/<pid>/stat.
-std::map<pid_t, pid_t> parentsOfAllProcesses();
+std::map<pid_t, pid_t> ParentsOfAllProcesses();
 // `root` and all its descendants, found by their parent ids; empty when `root`
 // is gone.
-std::vector<pid_t> processTree(pid_t root);
+std::vector<pid_t> ProcessTree(pid_t root);
 
 class Process {
  public:
@@ -123,14 +123,14 @@ class Process {
   // Sends a signal to the child alone.
   void signal(int signalNumber);
   // SIGKILL to the whole group, without waiting.
-  void killGroup();
+  void KillGroup();
 
   // The next complete line of captured standard output (without the newline),
   // or std::nullopt at the deadline or once the output has ended.
-  std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
   // Reads lines until one satisfies `match`; lines read on the way are dropped
   // from the queue but stay in output().
-  std::optional<std::string> waitForLine(const std::function<bool(const std::string&)>& match,
+  std::optional<std::string> WaitForLine(const std::function<bool(const std::string&)>& match,
                                          std::chrono::milliseconds timeout);
   // Everything captured so far.
   std::string output() const;

@@ -1,4 +1,4 @@
-#include "harness/X11Window.h"
+#include "support/x11/X11Window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "harness/Wait.h"
+#include "support/Wait.h"
 
 namespace ostrel::e2e {
 namespace {
@@ -19,11 +19,11 @@ namespace {
 // Windows can vanish between listing and reading them. Xlib's default handler
 // would end the test process for such a BadWindow; every caller here checks
 // results instead.
-int ignoreXError(Display* /*display*/, XErrorEvent* /*event*/) { return 0; }
+int IgnoreXError(Display* /*display*/, XErrorEvent* /*event*/) { return 0; }
 
-void installErrorHandler() {
+void InstallErrorHandler() {
   static std::once_flag once;
-  std::call_once(once, [] { XSetErrorHandler(ignoreXError); });
+  std::call_once(once, [] { XSetErrorHandler(IgnoreXError); });
 }
 
 struct Property {
@@ -34,7 +34,7 @@ struct Property {
   std::vector<unsigned long> longs;  // format 32 (Xlib hands them out as longs)
 };
 
-std::optional<Property> readProperty(Display* display, Window window, Atom property,
+std::optional<Property> ReadProperty(Display* display, Window window, Atom property,
                                      Atom type = AnyPropertyType) {
   Atom actualType = 0;
   int actualFormat = 0;
@@ -63,7 +63,7 @@ std::optional<Property> readProperty(Display* display, Window window, Atom prope
   return result;
 }
 
-std::string latin1ToUtf8(const std::vector<unsigned char>& bytes) {
+std::string Latin1ToUtf8(const std::vector<unsigned char>& bytes) {
   std::string out;
   for (const unsigned char c : bytes) {
     if (c < 0x80) {
@@ -76,7 +76,7 @@ std::string latin1ToUtf8(const std::vector<unsigned char>& bytes) {
   return out;
 }
 
-int shiftOf(unsigned long mask) {
+int ShiftOf(unsigned long mask) {
   int shift = 0;
   while (mask != 0 && (mask & 1UL) == 0) {
     mask >>= 1;
@@ -87,15 +87,15 @@ int shiftOf(unsigned long mask) {
 
 std::uint8_t channel(unsigned long pixel, unsigned long mask) {
   if (mask == 0) return 0;
-  const unsigned long value = (pixel & mask) >> shiftOf(mask);
-  const unsigned long max = mask >> shiftOf(mask);
+  const unsigned long value = (pixel & mask) >> ShiftOf(mask);
+  const unsigned long max = mask >> ShiftOf(mask);
   return static_cast<std::uint8_t>(value * 255 / max);
 }
 
 }  // namespace
 
 X11::X11(const std::string& displayName) {
-  installErrorHandler();
+  InstallErrorHandler();
   display_ = XOpenDisplay(displayName.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open X display " + displayName);
   root_ = DefaultRootWindow(display_);
@@ -105,10 +105,10 @@ X11::~X11() {
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-void X11::allowThreads() { XInitThreads(); }
+void X11::AllowThreads() { XInitThreads(); }
 
-bool X11::canConnect(const std::string& displayName) {
-  installErrorHandler();
+bool X11::CanConnect(const std::string& displayName) {
+  InstallErrorHandler();
   Display* connection = XOpenDisplay(displayName.c_str());
   if (connection == nullptr) return false;
   XCloseDisplay(connection);
@@ -120,28 +120,28 @@ Rect X11::screen() const {
   return {0, 0, DisplayWidth(display_, number), DisplayHeight(display_, number)};
 }
 
-std::optional<Rect> X11::workArea() {
+std::optional<Rect> X11::WorkArea() {
   const auto values = cardinals(root_, "_NET_WORKAREA");
   if (!values || values->size() < 4) return std::nullopt;
   return Rect{static_cast<int>((*values)[0]), static_cast<int>((*values)[1]),
               static_cast<int>((*values)[2]), static_cast<int>((*values)[3])};
 }
 
-bool X11::windowManagerRunning() {
+bool X11::WindowManagerRunning() {
   const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
-  const auto fromRoot = readProperty(display_, root_, check, XA_WINDOW);
+  const auto fromRoot = ReadProperty(display_, root_, check, XA_WINDOW);
   if (!fromRoot || fromRoot->longs.empty()) return false;
-  const auto fromChild = readProperty(display_, fromRoot->longs[0], check, XA_WINDOW);
+  const auto fromChild = ReadProperty(display_, fromRoot->longs[0], check, XA_WINDOW);
   return fromChild && !fromChild->longs.empty() && fromChild->longs[0] == fromRoot->longs[0];
 }
 
-std::string X11::windowManagerName() {
-  const auto fromRoot = readProperty(display_, root_, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+std::string X11::WindowManagerName() {
+  const auto fromRoot = ReadProperty(display_, root_, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
   if (!fromRoot || fromRoot->longs.empty()) return {};
   return title(fromRoot->longs[0]);
 }
 
-bool X11::windowManagerManagesWindows(std::chrono::milliseconds timeout) {
+bool X11::WindowManagerManagesWindows(std::chrono::milliseconds timeout) {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = False;
   const Window probe = XCreateWindow(display_, root_, 0, 0, 16, 16, 0, CopyFromParent, InputOutput,
@@ -154,8 +154,8 @@ bool X11::windowManagerManagesWindows(std::chrono::milliseconds timeout) {
     // may be lost; asking again is harmless.
     XMapWindow(display_, probe);
     XSync(display_, False);
-    managed = waitUntil(
-        [&] { return isClient(probe); },
+    managed = WaitUntil(
+        [&] { return IsClient(probe); },
         std::min<std::chrono::milliseconds>(
             250ms, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())));
     if (!managed) {
@@ -165,10 +165,10 @@ bool X11::windowManagerManagesWindows(std::chrono::milliseconds timeout) {
   }
   XDestroyWindow(display_, probe);
   XSync(display_, False);
-  return managed && waitUntil([&] { return !isClient(probe); }, timeout);
+  return managed && WaitUntil([&] { return !IsClient(probe); }, timeout);
 }
 
-std::vector<WindowId> X11::childrenOfRoot() {
+std::vector<WindowId> X11::ChildrenOfRoot() {
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -180,80 +180,80 @@ std::vector<WindowId> X11::childrenOfRoot() {
   return result;
 }
 
-std::vector<WindowId> X11::clientWindows() {
-  const auto list = readProperty(display_, root_, atom("_NET_CLIENT_LIST"), XA_WINDOW);
+std::vector<WindowId> X11::ClientWindows() {
+  const auto list = ReadProperty(display_, root_, atom("_NET_CLIENT_LIST"), XA_WINDOW);
   if (!list) return {};
   return {list->longs.begin(), list->longs.end()};
 }
 
-std::vector<WindowId> X11::stackingOrder() {
-  const auto list = readProperty(display_, root_, atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+std::vector<WindowId> X11::StackingOrder() {
+  const auto list = ReadProperty(display_, root_, atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
   if (!list) return {};
   return {list->longs.begin(), list->longs.end()};
 }
 
-bool X11::isClient(WindowId window) {
-  const auto clients = clientWindows();
+bool X11::IsClient(WindowId window) {
+  const auto clients = ClientWindows();
   return std::find(clients.begin(), clients.end(), window) != clients.end();
 }
 
-std::optional<std::string> X11::utf8Property(WindowId window, const std::string& name) {
-  const auto value = readProperty(display_, window, atom(name), atom("UTF8_STRING"));
+std::optional<std::string> X11::Utf8Property(WindowId window, const std::string& name) {
+  const auto value = ReadProperty(display_, window, atom(name), atom("UTF8_STRING"));
   if (!value || value->format != 8) return std::nullopt;
   return std::string(value->bytes.begin(), value->bytes.end());
 }
 
 std::string X11::title(WindowId window) {
-  if (auto name = utf8Property(window, "_NET_WM_NAME")) return *name;
-  const auto legacy = readProperty(display_, window, XA_WM_NAME);
+  if (auto name = Utf8Property(window, "_NET_WM_NAME")) return *name;
+  const auto legacy = ReadProperty(display_, window, XA_WM_NAME);
   if (!legacy || legacy->format != 8) return {};
-  if (legacy->type == XA_STRING) return latin1ToUtf8(legacy->bytes);
+  if (legacy->type == XA_STRING) return Latin1ToUtf8(legacy->bytes);
   return std::string(legacy->bytes.begin(), legacy->bytes.end());
 }
 
-std::vector<WindowId> X11::findWindows(std::string_view wanted) {
-  const auto clients = clientWindows();
+std::vector<WindowId> X11::FindWindows(std::string_view wanted) {
+  const auto clients = ClientWindows();
   std::vector<WindowId> result;
   std::copy_if(clients.begin(), clients.end(), std::back_inserter(result),
                [&](WindowId window) { return title(window) == wanted; });
   return result;
 }
 
-std::optional<WindowId> X11::findWindow(std::string_view wanted) {
-  const auto found = findWindows(wanted);
+std::optional<WindowId> X11::FindWindow(std::string_view wanted) {
+  const auto found = FindWindows(wanted);
   if (found.empty()) return std::nullopt;
   return found.front();
 }
 
-int X11::countWindows(std::string_view wanted) {
-  return static_cast<int>(findWindows(wanted).size());
+int X11::CountWindows(std::string_view wanted) {
+  return static_cast<int>(FindWindows(wanted).size());
 }
 
-std::optional<WindowId> X11::waitForWindow(std::string_view wanted,
+std::optional<WindowId> X11::WaitForWindow(std::string_view wanted,
                                            std::chrono::milliseconds timeout) {
-  return waitForValue([&] { return findWindow(wanted); }, timeout);
+  return WaitForValue([&] { return FindWindow(wanted); }, timeout);
 }
 
-std::vector<WindowId> X11::windowsOfPid(pid_t wanted) {
-  const auto clients = clientWindows();
+std::vector<WindowId> X11::WindowsOfPid(pid_t wanted) {
+  const auto clients = ClientWindows();
   std::vector<WindowId> result;
   std::copy_if(clients.begin(), clients.end(), std::back_inserter(result),
                [&](WindowId window) { return pid(window) == wanted; });
   return result;
 }
 
-std::vector<std::string> X11::stateNames(WindowId window) {
+std::vector<std::string> X11::StateNames(WindowId window) {
   std::vector<std::string> names;
-  const auto value = readProperty(display_, window, atom("_NET_WM_STATE"), XA_ATOM);
+  const auto value = ReadProperty(display_, window, atom("_NET_WM_STATE"), XA_ATOM);
   if (!value) return names;
   std::transform(value->longs.begin(), value->longs.end(), std::back_inserter(names),
-                 [this](unsigned long entry) { return atomName(entry); });
+                 [this](unsigned long entry) { return AtomName(entry); });
   return names;
 }
 
-WindowState X11::state(WindowId window) {
+WindowState X11::StateOf(WindowId window) {
   WindowState state;
-  for (const auto& name : stateNames(window)) {
+  for (const auto& name : StateNames(window)) {
     if (name == "_NET_WM_STATE_MAXIMIZED_VERT") state.maximizedVert = true;
     if (name == "_NET_WM_STATE_MAXIMIZED_HORZ") state.maximizedHorz = true;
     if (name == "_NET_WM_STATE_HIDDEN") state.hidden = true;
@@ -265,16 +265,16 @@ WindowState X11::state(WindowId window) {
   }
   // Not every window manager sets _NET_WM_STATE_FOCUSED; the active window is
   // the focused one for them.
-  if (!state.focused && activeWindow() == window) state.focused = true;
+  if (!state.focused && ActiveWindow() == window) state.focused = true;
   return state;
 }
 
-AllowedActions X11::allowedActions(WindowId window) {
+AllowedActions X11::AllowedActionsOf(WindowId window) {
   AllowedActions actions;
-  const auto value = readProperty(display_, window, atom("_NET_WM_ALLOWED_ACTIONS"), XA_ATOM);
+  const auto value = ReadProperty(display_, window, atom("_NET_WM_ALLOWED_ACTIONS"), XA_ATOM);
   if (!value) return actions;
   for (const unsigned long entry : value->longs) {
-    const auto name = atomName(entry);
+    const auto name = AtomName(entry);
     if (name == "_NET_WM_ACTION_MOVE") actions.move = true;
     if (name == "_NET_WM_ACTION_RESIZE") actions.resize = true;
     if (name == "_NET_WM_ACTION_MINIMIZE") actions.minimize = true;
@@ -286,14 +286,14 @@ AllowedActions X11::allowedActions(WindowId window) {
   return actions;
 }
 
-std::optional<WindowId> X11::activeWindow() {
-  const auto value = readProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+std::optional<WindowId> X11::ActiveWindow() {
+  const auto value = ReadProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
   if (!value || value->longs.empty() || value->longs[0] == 0) return std::nullopt;
   return value->longs[0];
 }
 
 std::optional<std::vector<unsigned long>> X11::cardinals(WindowId window, const std::string& name) {
-  const auto value = readProperty(display_, window, atom(name), XA_CARDINAL);
+  const auto value = ReadProperty(display_, window, atom(name), XA_CARDINAL);
   if (!value || value->format != 32) return std::nullopt;
   return value->longs;
 }
@@ -304,8 +304,8 @@ std::optional<pid_t> X11::pid(WindowId window) {
   return static_cast<pid_t>((*value)[0]);
 }
 
-WmClass X11::wmClass(WindowId window) {
-  const auto value = readProperty(display_, window, XA_WM_CLASS, XA_STRING);
+WmClass X11::WmClassOf(WindowId window) {
+  const auto value = ReadProperty(display_, window, XA_WM_CLASS, XA_STRING);
   if (!value) return {};
   const std::string text(value->bytes.begin(), value->bytes.end());
   const auto nul = text.find('\0');
@@ -315,16 +315,16 @@ WmClass X11::wmClass(WindowId window) {
   return {text.substr(0, nul), second};
 }
 
-std::vector<std::string> X11::windowTypes(WindowId window) {
+std::vector<std::string> X11::WindowTypes(WindowId window) {
   std::vector<std::string> names;
-  const auto value = readProperty(display_, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM);
+  const auto value = ReadProperty(display_, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM);
   if (!value) return names;
   std::transform(value->longs.begin(), value->longs.end(), std::back_inserter(names),
-                 [this](unsigned long entry) { return atomName(entry); });
+                 [this](unsigned long entry) { return AtomName(entry); });
   return names;
 }
 
-bool X11::isViewable(WindowId window) {
+bool X11::IsMappedViewable(WindowId window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display_, window, &attributes) == 0) return false;
   return attributes.map_state == IsViewable;
@@ -342,7 +342,7 @@ std::optional<Rect> X11::geometry(WindowId window) {
   return Rect{x, y, attributes.width, attributes.height};
 }
 
-std::optional<Rect> X11::frameGeometry(WindowId window) {
+std::optional<Rect> X11::FrameGeometry(WindowId window) {
   auto rect = geometry(window);
   if (!rect) return std::nullopt;
   const auto extents = cardinals(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
@@ -361,7 +361,7 @@ namespace {
 // Client messages that ask the window manager for something, sent the way
 // EWMH wants them: to the root window, marked as coming from a pager (source 2)
 // so that focus-stealing prevention does not swallow them.
-void sendToWindowManager(Display* display, Window root, Window window, Atom type,
+void SendToWindowManager(Display* display, Window root, Window window, Atom type,
                          std::initializer_list<long> data) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -381,7 +381,7 @@ constexpr long kSourcePager = 2;
 
 }  // namespace
 
-WindowId X11::createWindow(const std::string& title, Rect where) {
+WindowId X11::CreateWindow(const std::string& title, Rect where) {
   const int screenNumber = DefaultScreen(display_);
   const Window window =
       XCreateSimpleWindow(display_, root_, where.x, where.y, static_cast<unsigned>(where.width),
@@ -401,7 +401,7 @@ WindowId X11::createWindow(const std::string& title, Rect where) {
   return window;
 }
 
-void X11::destroyWindow(WindowId window) {
+void X11::DestroyWindow(WindowId window) {
   XDestroyWindow(display_, window);
   XSync(display_, False);
 }
@@ -411,38 +411,38 @@ void X11::iconify(WindowId window) {
   XSync(display_, False);
 }
 
-void X11::changeState(WindowId window, StateChange change, const std::string& first,
+void X11::ChangeState(WindowId window, StateChange change, const std::string& first,
                       const std::string& second) {
-  sendToWindowManager(display_, root_, window, atom("_NET_WM_STATE"),
+  SendToWindowManager(display_, root_, window, atom("_NET_WM_STATE"),
                       {static_cast<long>(change), static_cast<long>(atom(first)),
                        second.empty() ? 0L : static_cast<long>(atom(second)), kSourcePager});
 }
 
 void X11::maximize(WindowId window) {
-  changeState(window, StateChange::kAdd, "_NET_WM_STATE_MAXIMIZED_VERT",
+  ChangeState(window, StateChange::kAdd, "_NET_WM_STATE_MAXIMIZED_VERT",
               "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 void X11::unmaximize(WindowId window) {
-  changeState(window, StateChange::kRemove, "_NET_WM_STATE_MAXIMIZED_VERT",
+  ChangeState(window, StateChange::kRemove, "_NET_WM_STATE_MAXIMIZED_VERT",
               "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 void X11::activate(WindowId window) {
-  sendToWindowManager(display_, root_, window, atom("_NET_ACTIVE_WINDOW"),
+  SendToWindowManager(display_, root_, window, atom("_NET_ACTIVE_WINDOW"),
                       {kSourcePager, CurrentTime, 0});
 }
 
 void X11::close(WindowId window) {
-  sendToWindowManager(display_, root_, window, atom("_NET_CLOSE_WINDOW"),
+  SendToWindowManager(display_, root_, window, atom("_NET_CLOSE_WINDOW"),
                       {CurrentTime, kSourcePager});
 }
 
-void X11::moveResize(WindowId window, Rect frame) {
+void X11::MoveResize(WindowId window, Rect frame) {
   // Gravity: static (10) would place the client; NorthWest (1) places the frame.
   constexpr long kNorthWest = 1;
   constexpr long kAllFields = (1L << 8) | (1L << 9) | (1L << 10) | (1L << 11);
-  sendToWindowManager(display_, root_, window, atom("_NET_MOVERESIZE_WINDOW"),
+  SendToWindowManager(display_, root_, window, atom("_NET_MOVERESIZE_WINDOW"),
                       {kNorthWest | kAllFields | (kSourcePager << 12), frame.x, frame.y,
                        frame.width, frame.height});
 }
@@ -450,12 +450,12 @@ void X11::moveResize(WindowId window, Rect frame) {
 Image X11::capture(WindowId window) {
   const auto rect = geometry(window);
   if (!rect) return {};
-  return captureRect(*rect);
+  return CaptureRect(*rect);
 }
 
-Image X11::captureScreen() { return captureRect(screen()); }
+Image X11::CaptureScreen() { return CaptureRect(screen()); }
 
-Image X11::captureRect(Rect area) {
+Image X11::CaptureRect(Rect area) {
   const Rect r = area.intersect(screen());
   if (r.empty()) return {};
   XImage* raw = XGetImage(display_, root_, r.x, r.y, static_cast<unsigned>(r.width),
@@ -489,7 +489,7 @@ unsigned long X11::atom(const std::string& name) {
   return XInternAtom(display_, name.c_str(), False);
 }
 
-std::string X11::atomName(unsigned long value) {
+std::string X11::AtomName(unsigned long value) {
   char* name = XGetAtomName(display_, value);
   if (name == nullptr) return {};
   std::string result(name);
@@ -513,7 +513,7 @@ std::optional<unsigned long> X11::userTime(WindowId window) {
   // GTK writes it on the window itself while the window manager does not
   // announce support for the separate window, even where that window exists.
   const auto timeWindow =
-      readProperty(display_, window, atom("_NET_WM_USER_TIME_WINDOW"), XA_WINDOW);
+      ReadProperty(display_, window, atom("_NET_WM_USER_TIME_WINDOW"), XA_WINDOW);
   if (timeWindow && !timeWindow->longs.empty()) {
     const auto time = cardinals(timeWindow->longs.front(), "_NET_WM_USER_TIME");
     if (time && !time->empty()) return time->front();

@@ -1,4 +1,4 @@
-#include "harness/PrivateNetwork.h"
+#include "support/PrivateNetwork.h"
 
 #include <fcntl.h>
 #include <net/if.h>

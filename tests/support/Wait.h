@@ -18,7 +18,7 @@ using Millis = std::chrono::milliseconds;
 // runs at least once, and once more at the deadline, so a short timeout never
 // misses a condition that became true during the last sleep.
 template <typename Predicate>
-bool waitUntil(Predicate&& predicate, Millis timeout, Millis interval = 20ms) {
+bool WaitUntil(Predicate&& predicate, Millis timeout, Millis interval = 20ms) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (predicate()) return true;
@@ -28,13 +28,13 @@ bool waitUntil(Predicate&& predicate, Millis timeout, Millis interval = 20ms) {
   }
 }
 
-// Like waitUntil, for a producer that returns std::optional<T>: the first value
+// Like WaitUntil, for a producer that returns std::optional<T>: the first value
 // it produces, or std::nullopt when none came in time.
 template <typename Producer>
-auto waitForValue(Producer&& produce, Millis timeout, Millis interval = 20ms)
+auto WaitForValue(Producer&& produce, Millis timeout, Millis interval = 20ms)
     -> std::invoke_result_t<Producer&> {
   std::invoke_result_t<Producer&> result;
-  waitUntil(
+  WaitUntil(
       [&] {
         result = produce();
         return result.has_value();

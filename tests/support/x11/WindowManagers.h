@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/Process.h"
+#include "support/Process.h"
 
 namespace ostrel::e2e {
 
@@ -30,20 +30,20 @@ struct WindowManagerSetup {
 };
 
 // "icewm", "openbox", ... (also the name of a test row).
-std::string nameOf(WindowManager manager);
+std::string NameOf(WindowManager manager);
 std::ostream& operator<<(std::ostream& out, WindowManager manager);
 // The programs that must be installed; empty for kNone.
-std::vector<std::string> programsOf(WindowManager manager);
+std::vector<std::string> ProgramsOf(WindowManager manager);
 // Writes what the window manager reads into `configDir` (the session's own
 // folder) and says how to start it.
-WindowManagerSetup prepareWindowManager(WindowManager manager,
+WindowManagerSetup PrepareWindowManager(WindowManager manager,
                                         const std::filesystem::path& configDir);
-ResizeGesture resizeGestureOf(WindowManager manager);
+ResizeGesture ResizeGestureOf(WindowManager manager);
 // Whether the window manager maps a new window's frame before it has placed
 // it. Mutter does, at the client's size, then places it at its normal size and
 // then maximizes it, whether or not the window asked to be maximized before
 // its map; it composites, and shows the window once it is placed and drawn, so
 // the X server's events do not tell what was first seen.
-bool mapsFrameBeforePlacing(WindowManager manager);
+bool MapsFrameBeforePlacing(WindowManager manager);
 
 }  // namespace ostrel::e2e

@@ -1,4 +1,4 @@
-#include "harness/Input.h"
+#include "support/x11/Input.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -24,7 +24,7 @@ Input::Input(X11& x) : x_(x) {
 
 void Input::flush() { XSync(x_.display(), False); }
 
-void Input::moveTo(Point where) {
+void Input::MoveTo(Point where) {
   XTestFakeMotionEvent(x_.display(), -1, where.x, where.y, CurrentTime);
   flush();
 }
@@ -52,18 +52,18 @@ void Input::release(Button button) {
 }
 
 void Input::click(Point where, Button button) {
-  moveTo(where);
+  MoveTo(where);
   press(button);
   release(button);
 }
 
-void Input::doubleClick(Point where) {
+void Input::DoubleClick(Point where) {
   click(where);
   click(where);
 }
 
 void Input::scroll(Point where, int clicks) {
-  moveTo(where);
+  MoveTo(where);
   const Button button = clicks < 0 ? Button::kWheelUp : Button::kWheelDown;
   for (int i = 0; i < (clicks < 0 ? -clicks : clicks); ++i) {
     press(button);
@@ -74,12 +74,12 @@ void Input::scroll(Point where, int clicks) {
 void Input::drag(Point from, Point to, int steps, std::chrono::milliseconds stepDelay,
                  Button button) {
   steps = std::max(1, steps);
-  moveTo(from);
+  MoveTo(from);
   std::this_thread::sleep_for(stepDelay);
   press(button);
   for (int i = 1; i <= steps; ++i) {
     std::this_thread::sleep_for(stepDelay);
-    moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+    MoveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
   }
   std::this_thread::sleep_for(stepDelay);
   release(button);
@@ -91,14 +91,14 @@ KeySym Input::keysym(const std::string& name) {
   return result;
 }
 
-void Input::keyDown(KeySym key) {
+void Input::KeyDown(KeySym key) {
   const KeyCode code = XKeysymToKeycode(x_.display(), key);
   if (code == 0) throw std::invalid_argument("no key produces keysym " + std::to_string(key));
   XTestFakeKeyEvent(x_.display(), code, True, CurrentTime);
   flush();
 }
 
-void Input::keyUp(KeySym key) {
+void Input::KeyUp(KeySym key) {
   const KeyCode code = XKeysymToKeycode(x_.display(), key);
   if (code == 0) throw std::invalid_argument("no key produces keysym " + std::to_string(key));
   XTestFakeKeyEvent(x_.display(), code, False, CurrentTime);
@@ -111,9 +111,9 @@ void Input::modifiers(unsigned mask, bool down) {
   for (const auto& [bit, sym] : kKeys) {
     if ((mask & bit) == 0) continue;
     if (down) {
-      keyDown(sym);
+      KeyDown(sym);
     } else {
-      keyUp(sym);
+      KeyUp(sym);
     }
   }
 }

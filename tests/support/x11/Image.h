@@ -33,7 +33,7 @@ struct Rect {
   Rect central(double fraction) const;
   // Shrunk by `margin` on every side.
   Rect inset(int margin) const;
-  std::string toString() const;
+  std::string ToString() const;
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -44,7 +44,7 @@ struct Rgb {
 
   // Largest difference over the three channels.
   int distance(const Rgb& other) const;
-  std::string toString() const;
+  std::string ToString() const;
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
@@ -68,27 +68,27 @@ class Image {
 
   // Share of the pixels in `area` (clipped to the image) within `tolerance` of
   // `colour`; 0 for an empty area.
-  double fractionNear(Rgb colour, int tolerance, std::optional<Rect> area = std::nullopt) const;
+  double FractionNear(Rgb colour, int tolerance, std::optional<Rect> area = std::nullopt) const;
   // The smallest rectangle holding every pixel farther than `tolerance` from
   // `background`, or std::nullopt when there is none.
-  std::optional<Rect> contentBounds(Rgb background, int tolerance,
+  std::optional<Rect> ContentBounds(Rgb background, int tolerance,
                                     std::optional<Rect> area = std::nullopt) const;
   // The colour most pixels in `area` have.
-  Rgb dominantColour(std::optional<Rect> area = std::nullopt) const;
+  Rgb DominantColour(std::optional<Rect> area = std::nullopt) const;
   // Share of pixels that differ by more than `tolerance` between two pictures of
   // the same size (1 when the sizes differ).
-  double fractionDifferent(const Image& other, int tolerance = 0) const;
+  double FractionDifferent(const Image& other, int tolerance = 0) const;
 
   Image crop(Rect area) const;
 
   // A page that has loaded but shows little: at least `minBackground` of the
   // picture is `background`, and the central part is not all background.
-  bool mostlyBackgroundWithCentralContent(Rgb background = kWhite, double minBackground = 0.5,
+  bool MostlyBackgroundWithCentralContent(Rgb background = kWhite, double minBackground = 0.5,
                                           int tolerance = 16) const;
 
   // Writes a PNG (no external tools needed). Returns false on I/O failure.
-  bool savePng(const std::filesystem::path& path) const;
-  bool savePpm(const std::filesystem::path& path) const;
+  bool SavePng(const std::filesystem::path& path) const;
+  bool SavePpm(const std::filesystem::path& path) const;
 
  private:
   Rgb pixel(int x, int y) const {

@@ -15,12 +15,12 @@ struct HttpResponse {
   bool answered() const { return status > 0; }
 };
 
-HttpResponse httpGet(int port, const std::string& path,
+HttpResponse HttpGet(int port, const std::string& path,
                      std::chrono::milliseconds timeout = std::chrono::seconds(2));
-HttpResponse httpPost(int port, const std::string& path, const std::string& body,
+HttpResponse HttpPost(int port, const std::string& path, const std::string& body,
                       const std::string& contentType,
                       std::chrono::milliseconds timeout = std::chrono::seconds(2));
 // Something accepts connections on 127.0.0.1:port.
-bool portInUse(int port);
+bool PortInUse(int port);
 
 }  // namespace ostrel::e2e

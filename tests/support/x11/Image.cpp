@@ -1,4 +1,4 @@
-#include "harness/Image.h"
+#include "support/x11/Image.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +30,7 @@ Rect Rect::inset(int margin) const {
           std::max(0, height - 2 * margin)};
 }
 
-std::string Rect::toString() const {
+std::string Rect::ToString() const {
   std::ostringstream out;
   out << width << "x" << height << "+" << x << "+" << y;
   return out.str();
@@ -40,7 +40,7 @@ int Rgb::distance(const Rgb& other) const {
   return std::max({std::abs(r - other.r), std::abs(g - other.g), std::abs(b - other.b)});
 }
 
-std::string Rgb::toString() const {
+std::string Rgb::ToString() const {
   std::ostringstream out;
   out << "rgb(" << int{r} << "," << int{g} << "," << int{b} << ")";
   return out.str();
@@ -59,7 +59,7 @@ Image::Image(int width, int height, Rgb fill)
 Rgb Image::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     throw std::out_of_range("Image::at(" + std::to_string(x) + "," + std::to_string(y) +
-                            ") outside " + bounds().toString());
+                            ") outside " + bounds().ToString());
   }
   const size_t i = (static_cast<size_t>(y) * width_ + x) * 3;
   return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
@@ -73,7 +73,7 @@ void Image::set(int x, int y, Rgb colour) {
   pixels_[i + 2] = colour.b;
 }
 
-double Image::fractionNear(Rgb colour, int tolerance, std::optional<Rect> area) const {
+double Image::FractionNear(Rgb colour, int tolerance, std::optional<Rect> area) const {
   const Rect r = area.value_or(bounds()).intersect(bounds());
   if (r.empty()) return 0.0;
   long near = 0;
@@ -85,7 +85,7 @@ double Image::fractionNear(Rgb colour, int tolerance, std::optional<Rect> area) 
   return static_cast<double>(near) / (static_cast<double>(r.width) * r.height);
 }
 
-std::optional<Rect> Image::contentBounds(Rgb background, int tolerance,
+std::optional<Rect> Image::ContentBounds(Rgb background, int tolerance,
                                          std::optional<Rect> area) const {
   const Rect r = area.value_or(bounds()).intersect(bounds());
   int left = r.x + r.width;
@@ -105,7 +105,7 @@ std::optional<Rect> Image::contentBounds(Rgb background, int tolerance,
   return Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-Rgb Image::dominantColour(std::optional<Rect> area) const {
+Rgb Image::DominantColour(std::optional<Rect> area) const {
   const Rect r = area.value_or(bounds()).intersect(bounds());
   std::map<std::uint32_t, long> counts;
   for (int y = r.y; y < r.y + r.height; ++y) {
@@ -123,7 +123,7 @@ Rgb Image::dominantColour(std::optional<Rect> area) const {
           static_cast<std::uint8_t>(best->first & 0xff)};
 }
 
-double Image::fractionDifferent(const Image& other, int tolerance) const {
+double Image::FractionDifferent(const Image& other, int tolerance) const {
   if (width_ != other.width_ || height_ != other.height_) return 1.0;
   if (empty()) return 0.0;
   long different = 0;
@@ -144,11 +144,11 @@ Image Image::crop(Rect area) const {
   return result;
 }
 
-bool Image::mostlyBackgroundWithCentralContent(Rgb background, double minBackground,
+bool Image::MostlyBackgroundWithCentralContent(Rgb background, double minBackground,
                                                int tolerance) const {
   if (empty()) return false;
-  if (fractionNear(background, tolerance) < minBackground) return false;
-  return fractionNear(background, tolerance, bounds().central(0.5)) < 1.0;
+  if (FractionNear(background, tolerance) < minBackground) return false;
+  return FractionNear(background, tolerance, bounds().central(0.5)) < 1.0;
 }
 
 namespace {
@@ -170,25 +170,25 @@ std::uint32_t crc32(const std::uint8_t* data, size_t size, std::uint32_t crc = 0
   return ~crc;
 }
 
-void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value >> 24));
   out.push_back(static_cast<std::uint8_t>(value >> 16));
   out.push_back(static_cast<std::uint8_t>(value >> 8));
   out.push_back(static_cast<std::uint8_t>(value));
 }
 
-void putChunk(std::vector<std::uint8_t>& out, const char* type,
+void PutChunk(std::vector<std::uint8_t>& out, const char* type,
               const std::vector<std::uint8_t>& data) {
-  putBigEndian(out, static_cast<std::uint32_t>(data.size()));
+  PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
   const size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  putBigEndian(out, crc32(out.data() + start, out.size() - start));
+  PutBigEndian(out, crc32(out.data() + start, out.size() - start));
 }
 
 }  // namespace
 
-bool Image::savePng(const std::filesystem::path& path) const {
+bool Image::SavePng(const std::filesystem::path& path) const {
   std::vector<std::uint8_t> raw;
   raw.reserve(static_cast<size_t>(height_) * (width_ * 3 + 1));
   for (int y = 0; y < height_; ++y) {
@@ -216,23 +216,23 @@ bool Image::savePng(const std::filesystem::path& path) const {
     a = (a + byte) % 65521U;
     b = (b + a) % 65521U;
   }
-  putBigEndian(zlib, (b << 16) | a);
+  PutBigEndian(zlib, (b << 16) | a);
 
   std::vector<std::uint8_t> header;
-  putBigEndian(header, static_cast<std::uint32_t>(width_));
-  putBigEndian(header, static_cast<std::uint32_t>(height_));
+  PutBigEndian(header, static_cast<std::uint32_t>(width_));
+  PutBigEndian(header, static_cast<std::uint32_t>(height_));
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
 
   std::vector<std::uint8_t> file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  putChunk(file, "IHDR", header);
-  putChunk(file, "IDAT", zlib);
-  putChunk(file, "IEND", {});
+  PutChunk(file, "IHDR", header);
+  PutChunk(file, "IDAT", zlib);
+  PutChunk(file, "IEND", {});
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return static_cast<bool>(out);
 }
 
-bool Image::savePpm(const std::filesystem::path& path) const {
+bool Image::SavePpm(const std::filesystem::path& path) const {
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << width_ << " " << height_ << "\n255\n";
   out.write(reinterpret_cast<const char*>(pixels_.data()),

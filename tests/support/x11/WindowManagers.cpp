@@ -1,4 +1,4 @@
-#include "harness/WindowManagers.h"
+#include "support/x11/WindowManagers.h"
 
 #include <fstream>
 #include <iterator>
@@ -25,7 +25,7 @@ ShowPopupsAbovePointer=0
 
 }  // namespace
 
-std::string nameOf(WindowManager manager) {
+std::string NameOf(WindowManager manager) {
   switch (manager) {
     case WindowManager::kNone:
       return "none";
@@ -44,10 +44,10 @@ std::string nameOf(WindowManager manager) {
 }
 
 std::ostream& operator<<(std::ostream& out, WindowManager manager) {
-  return out << nameOf(manager);
+  return out << NameOf(manager);
 }
 
-std::vector<std::string> programsOf(WindowManager manager) {
+std::vector<std::string> ProgramsOf(WindowManager manager) {
   switch (manager) {
     case WindowManager::kNone:
       return {};
@@ -66,7 +66,7 @@ std::vector<std::string> programsOf(WindowManager manager) {
   return {};
 }
 
-WindowManagerSetup prepareWindowManager(WindowManager manager, const fs::path& configDir) {
+WindowManagerSetup PrepareWindowManager(WindowManager manager, const fs::path& configDir) {
   WindowManagerSetup setup;
   switch (manager) {
     case WindowManager::kNone:
@@ -113,7 +113,7 @@ WindowManagerSetup prepareWindowManager(WindowManager manager, const fs::path& c
   return setup;
 }
 
-ResizeGesture resizeGestureOf(WindowManager manager) {
+ResizeGesture ResizeGestureOf(WindowManager manager) {
   switch (manager) {
     case WindowManager::kIceWm:
     case WindowManager::kOpenbox:
@@ -129,6 +129,6 @@ ResizeGesture resizeGestureOf(WindowManager manager) {
   return {};
 }
 
-bool mapsFrameBeforePlacing(WindowManager manager) { return manager == WindowManager::kMutter; }
+bool MapsFrameBeforePlacing(WindowManager manager) { return manager == WindowManager::kMutter; }
 
 }  // namespace ostrel::e2e

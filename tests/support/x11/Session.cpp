@@ -1,4 +1,4 @@
-#include "harness/Session.h"
+#include "support/x11/Session.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +13,10 @@
 #include <stdexcept>
 
 #include "OstrelConstants.h"
-#include "harness/Http.h"
-#include "harness/Wait.h"
+#include "support/Files.h"
+#include "support/Http.h"
+#include "support/TempFolder.h"
+#include "support/Wait.h"
 
 #ifndef OSTREL_LAUNCHER_PATH
 #error "OSTREL_LAUNCHER_PATH must name the launcher binary"
@@ -50,13 +52,6 @@ constexpr const char* kScrubbed[] = {"DISPLAY",
                                      "KDE_FULL_SESSION",
                                      "DBUS_SESSION_BUS_ADDRESS"};
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string tail(const std::string& text, size_t maxChars = 4000) {
   if (text.size() <= maxChars) return text;
   return "..." + text.substr(text.size() - maxChars);
@@ -68,47 +63,36 @@ std::string tail(const std::string& text, size_t maxChars = 4000) {
 class Session::Folder {
  public:
   Folder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/ostrel-e2e-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot create a session folder from " + pattern);
-    }
-    path_ = pattern;
     for (const char* sub : {"home", "runtime", "config", "data", "cache", "tmp", "logs", "wm"}) {
-      fs::create_directories(path_ / sub);
+      fs::create_directories(path() / sub);
     }
     // GLib refuses a runtime folder that others could read.
-    ::chmod((path_ / "runtime").c_str(), 0700);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    ::chmod((path() / "runtime").c_str(), 0700);
   }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return folder_.Path(); }
 
  private:
-  fs::path path_;
+  test_support::TempFolder folder_{"ostrel-e2e"};
 };
 
-std::string Session::missingTools(WindowManager windowManager) {
+std::string Session::MissingTools(WindowManager windowManager) {
   std::vector<std::string> tools{"Xvfb"};
-  for (auto& program : programsOf(windowManager)) tools.push_back(std::move(program));
+  for (auto& program : ProgramsOf(windowManager)) tools.push_back(std::move(program));
   std::string missing;
   for (const auto& tool : tools) {
-    if (!findOnPath(tool)) missing += (missing.empty() ? "" : " ") + tool;
+    if (!FindOnPath(tool)) missing += (missing.empty() ? "" : " ") + tool;
   }
   return missing;
 }
 
-fs::path Session::launcherPath() { return OSTREL_LAUNCHER_PATH; }
-fs::path Session::localAppPath() { return OSTREL_LOCALAPP_PATH; }
-bool Session::launcherBuilt() { return findExecutable(launcherPath().string(), "").has_value(); }
-bool Session::localAppBuilt() { return findExecutable(localAppPath().string(), "").has_value(); }
-int Session::launcherPort() { return ostrel::kLocalAppPort; }
-std::string Session::launcherTitle() { return std::string(ostrel::kApplicationTitle); }
+fs::path Session::LauncherPath() { return OSTREL_LAUNCHER_PATH; }
+fs::path Session::LocalAppPath() { return OSTREL_LOCALAPP_PATH; }
+bool Session::LauncherBuilt() { return FindExecutable(LauncherPath().string(), "").has_value(); }
+bool Session::LocalAppBuilt() { return FindExecutable(LocalAppPath().string(), "").has_value(); }
+int Session::LauncherPort() { return ostrel::kLocalAppPort; }
+std::string Session::LauncherTitle() { return std::string(ostrel::kApplicationTitle); }
 
 // Pictures taken when an assertion fails, while the windows it is about are
 // still on the screen; by the time the session ends they are usually gone.
@@ -151,7 +135,7 @@ Session::Session(SessionOptions options) : options_(options), folder_(std::make_
     if (c == '/') c = '_';
   }
   // Helpers that daemonise away from their parent become ours to clean up.
-  adoptOrphans();
+  AdoptOrphans();
 
   const std::string screen = std::to_string(options_.width) + "x" +
                              std::to_string(options_.height) + "x" + std::to_string(options_.depth);
@@ -160,21 +144,21 @@ Session::Session(SessionOptions options) : options_(options), folder_(std::make_
   xserver_ = start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
                     "-noreset", "-dpi", "96"},
                    {}, true);
-  const auto number = xserver_.readLine(options_.startTimeout);
+  const auto number = xserver_.ReadLine(options_.startTimeout);
   if (!number || number->empty() || number->find_first_not_of("0123456789") != std::string::npos) {
-    throw std::runtime_error("Xvfb did not report a display: " + tail(logText(xserver_)));
+    throw std::runtime_error("Xvfb did not report a display: " + tail(LogText(xserver_)));
   }
   displayName_ = ":" + *number;
-  if (!waitUntil([&] { return X11::canConnect(displayName_) || !xserver_.running(); },
+  if (!WaitUntil([&] { return X11::CanConnect(displayName_) || !xserver_.running(); },
                  options_.startTimeout) ||
       !xserver_.running()) {
     throw std::runtime_error("Xvfb on " + displayName_ +
-                             " does not accept connections: " + tail(logText(xserver_)));
+                             " does not accept connections: " + tail(LogText(xserver_)));
   }
   x_ = std::make_unique<X11>(displayName_);
   input_ = std::make_unique<Input>(*x_);
 
-  if (options_.windowManager != WindowManager::kNone) startWindowManager();
+  if (options_.windowManager != WindowManager::kNone) StartWindowManager();
   FailureSnapshots::install();
   previousActive_ = FailureSnapshots::active();
   FailureSnapshots::active() = this;
@@ -184,7 +168,7 @@ Session::~Session() {
   if (FailureSnapshots::active() == this) FailureSnapshots::active() = previousActive_;
   try {
     if (::testing::Test::HasFailure() && x_) {
-      std::cerr << "e2e: screen and logs of the failed test saved in " << saveArtifacts() << "\n";
+      std::cerr << "e2e: screen and logs of the failed test saved in " << SaveArtifacts() << "\n";
     }
   } catch (const std::exception& error) {
     std::cerr << "e2e: could not save artifacts: " << error.what() << "\n";
@@ -194,45 +178,45 @@ Session::~Session() {
   windowManager_.terminate(std::chrono::seconds(2));
   sessionBus_.terminate(std::chrono::seconds(2));
   xserver_.terminate(std::chrono::seconds(3));
-  const int strays = killStrayDescendants();
+  const int strays = KillStrayDescendants();
   if (strays > 0) std::cerr << "e2e: killed " << strays << " leftover process(es)\n";
   folder_.reset();
 }
 
-void Session::startWindowManager() {
-  const std::string name = nameOf(options_.windowManager);
-  WindowManagerSetup setup = prepareWindowManager(options_.windowManager, root() / "wm");
+void Session::StartWindowManager() {
+  const std::string name = NameOf(options_.windowManager);
+  WindowManagerSetup setup = PrepareWindowManager(options_.windowManager, root() / "wm");
   if (setup.needsSessionBus) {
     // A bus of this session alone, for the window manager's own services; the
-    // launcher keeps running without one (see environment()).
+    // launcher keeps running without one (see ProcessEnvironment()).
     sessionBus_ = start(
         {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, true);
-    const auto address = sessionBus_.readLine(options_.startTimeout);
+    const auto address = sessionBus_.ReadLine(options_.startTimeout);
     if (!address || address->empty()) {
       throw std::runtime_error("the session bus for " + name +
-                               " did not start: " + tail(logText(sessionBus_)));
+                               " did not start: " + tail(LogText(sessionBus_)));
     }
     setup.env["DBUS_SESSION_BUS_ADDRESS"] = *address;
   }
   windowManager_ = start(setup.argv, setup.env);
-  if (!waitUntil([&] { return x_->windowManagerRunning() || !windowManager_.running(); },
+  if (!WaitUntil([&] { return x_->WindowManagerRunning() || !windowManager_.running(); },
                  options_.startTimeout) ||
-      !windowManager_.running() || !x_->windowManagerManagesWindows(options_.startTimeout)) {
+      !windowManager_.running() || !x_->WindowManagerManagesWindows(options_.startTimeout)) {
     throw std::runtime_error(name + " did not come up on " + displayName_ + ": " +
-                             tail(logText(windowManager_)));
+                             tail(LogText(windowManager_)));
   }
 }
 
 const fs::path& Session::root() const { return folder_->path(); }
 fs::path Session::home() const { return root() / "home"; }
-fs::path Session::runtimeDir() const { return root() / "runtime"; }
-fs::path Session::configHome() const { return root() / "config"; }
-fs::path Session::dataHome() const { return root() / "data"; }
-fs::path Session::cacheHome() const { return root() / "cache"; }
-fs::path Session::tempDir() const { return root() / "tmp"; }
-fs::path Session::logDir() const { return root() / "logs"; }
+fs::path Session::RuntimeDir() const { return root() / "runtime"; }
+fs::path Session::ConfigHome() const { return root() / "config"; }
+fs::path Session::DataHome() const { return root() / "data"; }
+fs::path Session::CacheHome() const { return root() / "cache"; }
+fs::path Session::TempDir() const { return root() / "tmp"; }
+fs::path Session::LogDir() const { return root() / "logs"; }
 
-Environment Session::environment() const {
+Environment Session::ProcessEnvironment() const {
   Environment env = Environment::inherited();
   for (const char* name : kScrubbed) env.unset(name);
   // Only the lists of system folders survive from the developer's XDG set-up.
@@ -246,12 +230,12 @@ Environment Session::environment() const {
 
   if (!displayName_.empty()) env.set("DISPLAY", displayName_);
   env.set("HOME", home().string())
-      .set("XDG_RUNTIME_DIR", runtimeDir().string())
-      .set("XDG_CONFIG_HOME", configHome().string())
-      .set("XDG_DATA_HOME", dataHome().string())
-      .set("XDG_CACHE_HOME", cacheHome().string())
+      .set("XDG_RUNTIME_DIR", RuntimeDir().string())
+      .set("XDG_CONFIG_HOME", ConfigHome().string())
+      .set("XDG_DATA_HOME", DataHome().string())
+      .set("XDG_CACHE_HOME", CacheHome().string())
       .set("XDG_STATE_HOME", (root() / "data" / "state").string())
-      .set("TMPDIR", tempDir().string())
+      .set("TMPDIR", TempDir().string())
       .set("GDK_BACKEND", "x11")
       // No accessibility bus: it is looked up over D-Bus and only slows start-up.
       .set("NO_AT_BRIDGE", "1")
@@ -276,54 +260,54 @@ Environment Session::environment() const {
 Process Session::start(const std::vector<std::string>& argv, const EnvOverrides& env,
                        bool captureStdout) {
   SpawnOptions spawn;
-  spawn.env = environment().apply(env);
+  spawn.env = ProcessEnvironment().apply(env);
   spawn.captureStdout = captureStdout;
   spawn.workingDirectory = home();
-  spawn.logFile = logDir() / (fs::path(argv.at(0)).filename().string() + "-" +
+  spawn.logFile = LogDir() / (fs::path(argv.at(0)).filename().string() + "-" +
                               std::to_string(++logCounter_) + ".log");
   Process process = Process::spawn(argv, spawn);
   logs_[process.pid()] = spawn.logFile;
   return process;
 }
 
-Process Session::startLocalApp(const std::vector<std::string>& extraArgs, int port) {
-  if (portInUse(port)) {
+Process Session::StartLocalApp(const std::vector<std::string>& extraArgs, int port) {
+  if (PortInUse(port)) {
     throw std::runtime_error("port " + std::to_string(port) +
                              " is already taken on 127.0.0.1; a leftover server would answer "
                              "in place of the one under test");
   }
-  std::vector<std::string> argv{localAppPath().string(), "--port", std::to_string(port)};
+  std::vector<std::string> argv{LocalAppPath().string(), "--port", std::to_string(port)};
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
   Process app = start(argv);
-  const bool up = waitUntil(
+  const bool up = WaitUntil(
       [&] {
-        return !app.running() || httpGet(port, "/", std::chrono::milliseconds(500)).answered();
+        return !app.running() || HttpGet(port, "/", std::chrono::milliseconds(500)).answered();
       },
       options_.startTimeout, std::chrono::milliseconds(25));
   if (!up || !app.running()) {
     throw std::runtime_error("the local web application did not answer on port " +
-                             std::to_string(port) + ": " + tail(logText(app)));
+                             std::to_string(port) + ": " + tail(LogText(app)));
   }
   return app;
 }
 
-Process Session::startLauncher(const EnvOverrides& extraEnv, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{launcherPath().string()};
+Process Session::StartLauncher(const EnvOverrides& extraEnv, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{LauncherPath().string()};
   argv.insert(argv.end(), args.begin(), args.end());
   return start(argv, extraEnv);
 }
 
-fs::path Session::logOf(const Process& process) const {
+fs::path Session::LogOf(const Process& process) const {
   const auto it = logs_.find(process.pid());
   return it == logs_.end() ? fs::path() : it->second;
 }
 
-std::string Session::logText(const Process& process) const {
-  const auto path = logOf(process);
-  return path.empty() ? std::string() : readFile(path);
+std::string Session::LogText(const Process& process) const {
+  const auto path = LogOf(process);
+  return path.empty() ? std::string() : test_support::ReadFile(path);
 }
 
-fs::path Session::artifactDir() const {
+fs::path Session::ArtifactDir() const {
   const char* override = std::getenv("OSTREL_E2E_ARTIFACTS");
   const fs::path base = override != nullptr && *override != '\0'
                             ? fs::path(override)
@@ -332,7 +316,7 @@ fs::path Session::artifactDir() const {
 }
 
 fs::path Session::snapshot(const std::string& name) {
-  const fs::path folder = artifactDir();
+  const fs::path folder = ArtifactDir();
   // Pictures of an earlier run of the same test would only mislead.
   if (!artifactDirCleared_) {
     std::error_code ignored;
@@ -341,15 +325,15 @@ fs::path Session::snapshot(const std::string& name) {
   }
   fs::create_directories(folder);
   const fs::path path = folder / (name + ".png");
-  if (x_) x_->captureScreen().savePng(path);
+  if (x_) x_->CaptureScreen().SavePng(path);
   return path;
 }
 
-fs::path Session::saveArtifacts() {
+fs::path Session::SaveArtifacts() {
   snapshot("screen-at-end");
-  const fs::path folder = artifactDir();
+  const fs::path folder = ArtifactDir();
   std::error_code ignored;
-  fs::copy(logDir(), folder / "logs",
+  fs::copy(LogDir(), folder / "logs",
            fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
   return folder;
 }

@@ -1,4 +1,4 @@
-#include "harness/PrivateRunUser.h"
+#include "support/PrivateRunUser.h"
 
 #include <sched.h>
 #include <sys/mount.h>

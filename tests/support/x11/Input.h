@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "harness/Image.h"
-#include "harness/X11Window.h"
+#include "support/x11/Image.h"
+#include "support/x11/X11Window.h"
 
 namespace ostrel::e2e {
 
@@ -39,12 +39,12 @@ class Input {
   // Uses `x`'s connection; throws std::runtime_error without the XTest extension.
   explicit Input(X11& x);
 
-  void moveTo(Point where);
+  void MoveTo(Point where);
   Point pointer();
   void press(Button button = Button::kLeft);
   void release(Button button = Button::kLeft);
   void click(Point where, Button button = Button::kLeft);
-  void doubleClick(Point where);
+  void DoubleClick(Point where);
   // Positive `clicks` scroll down, negative up.
   void scroll(Point where, int clicks);
   // Press at `from`, move in `steps` even steps to `to`, release there. The pauses
@@ -55,8 +55,8 @@ class Input {
 
   // A key by keysym or by its X name ("Return", "F5", "a", "Escape").
   static KeySym keysym(const std::string& name);
-  void keyDown(KeySym key);
-  void keyUp(KeySym key);
+  void KeyDown(KeySym key);
+  void KeyUp(KeySym key);
   // Press and release with the modifiers held; a keysym that needs Shift on the
   // keyboard layout (such as 'A' or '!') gets it added.
   void key(KeySym key, unsigned modifiers = kNoModifier);

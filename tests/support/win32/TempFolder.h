@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace ostrel_test {
+namespace ostrel::test_support {
 
 class TempFolder {
  public:
@@ -38,4 +38,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace ostrel_test
+}  // namespace ostrel::test_support

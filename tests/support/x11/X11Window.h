@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harness/Image.h"
+#include "support/x11/Image.h"
 
 struct _XDisplay;  // Xlib's Display
 
@@ -65,71 +65,71 @@ class X11 {
 
   // Lets threads use connections of their own side by side; call before any
   // other use of X11 in the process.
-  static void allowThreads();
+  static void AllowThreads();
   // True when a connection can be opened right now.
-  static bool canConnect(const std::string& displayName);
+  static bool CanConnect(const std::string& displayName);
 
   _XDisplay* display() const { return display_; }
   WindowId root() const { return root_; }
   Rect screen() const;
   // _NET_WORKAREA of the first desktop: the screen less panels and struts.
-  std::optional<Rect> workArea();
+  std::optional<Rect> WorkArea();
   // A window manager is up once _NET_SUPPORTING_WM_CHECK points at a window
   // that points at itself.
-  bool windowManagerRunning();
-  std::string windowManagerName();
+  bool WindowManagerRunning();
+  std::string WindowManagerName();
   // Maps a small window of its own and waits until the window manager manages
   // it: proof that map requests are being handled, which the check property
   // alone is not during the window manager's start-up. The window is gone again
   // (and out of the client list) when this returns true.
-  bool windowManagerManagesWindows(std::chrono::milliseconds timeout);
+  bool WindowManagerManagesWindows(std::chrono::milliseconds timeout);
 
   // The root window's children, bottom of the stack first, as the X server
   // stacks them (frames, with a reparenting window manager).
-  std::vector<WindowId> childrenOfRoot();
+  std::vector<WindowId> ChildrenOfRoot();
   // Managed top-level windows, oldest first (_NET_CLIENT_LIST).
-  std::vector<WindowId> clientWindows();
+  std::vector<WindowId> ClientWindows();
   // The same, bottom of the stack first (_NET_CLIENT_LIST_STACKING).
-  std::vector<WindowId> stackingOrder();
-  bool isClient(WindowId window);
+  std::vector<WindowId> StackingOrder();
+  bool IsClient(WindowId window);
   // _NET_WM_NAME, or WM_NAME when the window has none; UTF-8.
   std::string title(WindowId window);
   // Client windows whose title is exactly `title`.
-  std::vector<WindowId> findWindows(std::string_view title);
-  std::optional<WindowId> findWindow(std::string_view title);
-  int countWindows(std::string_view title);
-  std::optional<WindowId> waitForWindow(std::string_view title, std::chrono::milliseconds timeout);
+  std::vector<WindowId> FindWindows(std::string_view title);
+  std::optional<WindowId> FindWindow(std::string_view title);
+  int CountWindows(std::string_view title);
+  std::optional<WindowId> WaitForWindow(std::string_view title, std::chrono::milliseconds timeout);
   // Client windows whose _NET_WM_PID is `pid`.
-  std::vector<WindowId> windowsOfPid(pid_t pid);
+  std::vector<WindowId> WindowsOfPid(pid_t pid);
 
-  WindowState state(WindowId window);
+  WindowState StateOf(WindowId window);
   // The atom names in _NET_WM_STATE, for messages.
-  std::vector<std::string> stateNames(WindowId window);
-  AllowedActions allowedActions(WindowId window);
-  std::optional<WindowId> activeWindow();
+  std::vector<std::string> StateNames(WindowId window);
+  AllowedActions AllowedActionsOf(WindowId window);
+  std::optional<WindowId> ActiveWindow();
   std::optional<pid_t> pid(WindowId window);
-  WmClass wmClass(WindowId window);
+  WmClass WmClassOf(WindowId window);
   // The _NET_WM_WINDOW_TYPE atom names.
-  std::vector<std::string> windowTypes(WindowId window);
+  std::vector<std::string> WindowTypes(WindowId window);
   // Mapped and all its ancestors mapped.
-  bool isViewable(WindowId window);
+  bool IsMappedViewable(WindowId window);
   // The client area in root coordinates, without decorations.
   std::optional<Rect> geometry(WindowId window);
   // The client area grown by _NET_FRAME_EXTENTS.
-  std::optional<Rect> frameGeometry(WindowId window);
+  std::optional<Rect> FrameGeometry(WindowId window);
   // Generic property readers; std::nullopt when the property is missing.
   std::optional<std::vector<unsigned long>> cardinals(WindowId window, const std::string& name);
-  std::optional<std::string> utf8Property(WindowId window, const std::string& name);
+  std::optional<std::string> Utf8Property(WindowId window, const std::string& name);
 
   // A plain window of the test's own, managed like any program's; the
-  // window manager places and decorates it. Gone with destroyWindow.
-  WindowId createWindow(const std::string& title, Rect where);
-  void destroyWindow(WindowId window);
+  // window manager places and decorates it. Gone with DestroyWindow.
+  WindowId CreateWindow(const std::string& title, Rect where);
+  void DestroyWindow(WindowId window);
 
   // Requests to the window manager, as the user makes them through a taskbar,
   // the title bar buttons or the keyboard.
   void iconify(WindowId window);
-  void changeState(WindowId window, StateChange change, const std::string& first,
+  void ChangeState(WindowId window, StateChange change, const std::string& first,
                    const std::string& second = {});
   void maximize(WindowId window);
   // "Restore down": the request the title bar's maximize button sends on a
@@ -139,13 +139,13 @@ class X11 {
   void activate(WindowId window);
   // The window manager's close, as the title bar's close button.
   void close(WindowId window);
-  void moveResize(WindowId window, Rect frame);
+  void MoveResize(WindowId window, Rect frame);
 
   // What is on the screen over the window's client area (clipped to the screen),
   // overlapping windows included: what a person sees.
   Image capture(WindowId window);
-  Image captureScreen();
-  Image captureRect(Rect area);
+  Image CaptureScreen();
+  Image CaptureRect(Rect area);
 
   // The X server's time now, as a desktop stamps a user's action with it (the
   // time of a property change made for the purpose).
@@ -155,7 +155,7 @@ class X11 {
   std::optional<unsigned long> userTime(WindowId window);
 
   unsigned long atom(const std::string& name);
-  std::string atomName(unsigned long atom);
+  std::string AtomName(unsigned long atom);
   // Waits until the server has handled every request sent so far.
   void sync();
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "harness/Input.h"
-#include "harness/Process.h"
-#include "harness/WindowManagers.h"
-#include "harness/X11Window.h"
+#include "support/Process.h"
+#include "support/x11/Input.h"
+#include "support/x11/WindowManagers.h"
+#include "support/x11/X11Window.h"
 
 namespace ostrel::e2e {
 
@@ -47,62 +47,62 @@ class Session {
 
   // The programs a session needs that are not installed, space-separated;
   // empty when a session can run.
-  static std::string missingTools(WindowManager windowManager = WindowManager::kIceWm);
-  static std::filesystem::path launcherPath();
-  static std::filesystem::path localAppPath();
-  static bool launcherBuilt();
-  static bool localAppBuilt();
+  static std::string MissingTools(WindowManager windowManager = WindowManager::kIceWm);
+  static std::filesystem::path LauncherPath();
+  static std::filesystem::path LocalAppPath();
+  static bool LauncherBuilt();
+  static bool LocalAppBuilt();
   // The port the launcher always uses for the local web application.
-  static int launcherPort();
+  static int LauncherPort();
   // The title of the launcher's main window.
-  static std::string launcherTitle();
+  static std::string LauncherTitle();
 
-  const std::string& displayName() const { return displayName_; }
-  WindowManager windowManager() const { return options_.windowManager; }
+  const std::string& DisplayName() const { return displayName_; }
+  WindowManager WindowManagerInUse() const { return options_.windowManager; }
   const std::filesystem::path& root() const;
   std::filesystem::path home() const;
-  std::filesystem::path runtimeDir() const;
-  std::filesystem::path configHome() const;
-  std::filesystem::path dataHome() const;
-  std::filesystem::path cacheHome() const;
-  std::filesystem::path tempDir() const;
-  std::filesystem::path logDir() const;
+  std::filesystem::path RuntimeDir() const;
+  std::filesystem::path ConfigHome() const;
+  std::filesystem::path DataHome() const;
+  std::filesystem::path CacheHome() const;
+  std::filesystem::path TempDir() const;
+  std::filesystem::path LogDir() const;
 
   // The environment every child gets (see Session.cpp for why each variable).
-  Environment environment() const;
+  Environment ProcessEnvironment() const;
   X11& x() { return *x_; }
-  Input& input() { return *input_; }
+  Input& UserInput() { return *input_; }
 
   // Starts a program on this desktop; standard error (and standard output when
-  // not captured) go to a log file in logDir().
+  // not captured) go to a log file in LogDir().
   Process start(const std::vector<std::string>& argv, const EnvOverrides& env = {},
                 bool captureStdout = false);
   // Starts the stand-in local web application on `port` and waits until it
   // answers HTTP. Throws when the port is already taken (an answer from a
   // leftover server would make every later check meaningless) or when the
   // server does not answer within the start timeout.
-  Process startLocalApp(const std::vector<std::string>& extraArgs = {}, int port = launcherPort());
+  Process StartLocalApp(const std::vector<std::string>& extraArgs = {}, int port = LauncherPort());
   // Starts the launcher; does not wait for anything.
-  Process startLauncher(const EnvOverrides& extraEnv = {},
+  Process StartLauncher(const EnvOverrides& extraEnv = {},
                         const std::vector<std::string>& args = {});
 
   // The log file of a process started through this session, and its text.
-  std::filesystem::path logOf(const Process& process) const;
-  std::string logText(const Process& process) const;
+  std::filesystem::path LogOf(const Process& process) const;
+  std::string LogText(const Process& process) const;
 
   // The folder for this test's pictures and logs: the artifacts folder of the
   // build (or $OSTREL_E2E_ARTIFACTS) plus the current test's name.
-  std::filesystem::path artifactDir() const;
-  // Saves a picture of the whole screen as <name>.png in artifactDir().
+  std::filesystem::path ArtifactDir() const;
+  // Saves a picture of the whole screen as <name>.png in ArtifactDir().
   std::filesystem::path snapshot(const std::string& name);
   // Saves a picture of the screen and all logs; returns the folder. Called by
   // the destructor when the current test has failed. (Every failed assertion
   // also saves a picture at once, while the windows it is about still exist.)
-  std::filesystem::path saveArtifacts();
+  std::filesystem::path SaveArtifacts();
 
  private:
   class Folder;
-  void startWindowManager();
+  void StartWindowManager();
   SessionOptions options_;
   std::unique_ptr<Folder> folder_;
   std::string displayName_;

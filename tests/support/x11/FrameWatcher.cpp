@@ -1,4 +1,4 @@
-#include "harness/FrameWatcher.h"
+#include "support/x11/FrameWatcher.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -35,13 +35,13 @@ void FrameWatcher::listen() {
     while (XPending(listener_) > 0) {
       XEvent event{};
       XNextEvent(listener_, &event);
-      handle(&event);
+      HandleEvent(&event);
     }
     if (::poll(&connection, 1, 10) < 0 || (connection.revents & (POLLHUP | POLLERR)) != 0) return;
   }
 }
 
-void FrameWatcher::handle(const void* raw) {
+void FrameWatcher::HandleEvent(const void* raw) {
   const auto& event = *static_cast<const XEvent*>(raw);
   std::lock_guard<std::mutex> lock(mutex_);
   switch (event.type) {
@@ -67,7 +67,7 @@ void FrameWatcher::handle(const void* raw) {
   }
 }
 
-std::optional<WindowId> FrameWatcher::frameOf(WindowId client) {
+std::optional<WindowId> FrameWatcher::FrameOf(WindowId client) {
   Window current = client;
   for (;;) {
     Window root = 0;
@@ -81,8 +81,8 @@ std::optional<WindowId> FrameWatcher::frameOf(WindowId client) {
   }
 }
 
-std::optional<Rect> FrameWatcher::firstShownFrame(WindowId client) {
-  const auto frame = frameOf(client);
+std::optional<Rect> FrameWatcher::FirstShownFrame(WindowId client) {
+  const auto frame = FrameOf(client);
   if (!frame) return std::nullopt;
   std::lock_guard<std::mutex> lock(mutex_);
   std::optional<Rect> placed;
@@ -98,8 +98,8 @@ std::optional<Rect> FrameWatcher::firstShownFrame(WindowId client) {
   return std::nullopt;
 }
 
-std::vector<Rect> FrameWatcher::framesSinceMark(WindowId client) {
-  const auto frame = frameOf(client);
+std::vector<Rect> FrameWatcher::FramesSinceMark(WindowId client) {
+  const auto frame = FrameOf(client);
   std::vector<Rect> frames;
   if (!frame) return frames;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -110,7 +110,7 @@ std::vector<Rect> FrameWatcher::framesSinceMark(WindowId client) {
 }
 
 std::string FrameWatcher::history(WindowId client, bool sinceMark) {
-  const WindowId frame = frameOf(client).value_or(client);
+  const WindowId frame = FrameOf(client).value_or(client);
   std::lock_guard<std::mutex> lock(mutex_);
   std::string text;
   for (size_t i = sinceMark ? markIndex_ : 0; i < changes_.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "harness/Process.h"
+#include "support/Process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "harness/Wait.h"
+#include "support/Wait.h"
 
 extern char** environ;
 
@@ -29,12 +29,12 @@ namespace {
 std::mutex ownedMutex;
 std::set<pid_t> ownedPids;
 
-void closeFd(int& fd) {
+void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
 
-std::runtime_error systemError(const std::string& what, int error) {
+std::runtime_error SystemError(const std::string& what, int error) {
   return std::runtime_error(what + ": " + std::strerror(error));
 }
 
@@ -91,13 +91,13 @@ std::vector<std::string> Environment::entries() const {
 // ---------------------------------------------------------------------------
 // Helpers
 
-int exitStatus(int rawWaitStatus) {
+int ExitStatus(int rawWaitStatus) {
   if (WIFEXITED(rawWaitStatus)) return WEXITSTATUS(rawWaitStatus);
   if (WIFSIGNALED(rawWaitStatus)) return 128 + WTERMSIG(rawWaitStatus);
   return -1;
 }
 
-std::optional<std::filesystem::path> findExecutable(const std::string& name,
+std::optional<std::filesystem::path> FindExecutable(const std::string& name,
                                                     const std::string& searchPath) {
   auto executable = [](const std::filesystem::path& path) {
     struct stat info {};
@@ -119,17 +119,17 @@ std::optional<std::filesystem::path> findExecutable(const std::string& name,
   return std::nullopt;
 }
 
-std::optional<std::filesystem::path> findOnPath(const std::string& name) {
+std::optional<std::filesystem::path> FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  return findExecutable(name, path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+  return FindExecutable(name, path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
 }
 
 // ---------------------------------------------------------------------------
 // Orphans
 
-void adoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+void AdoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
-std::map<pid_t, pid_t> parentsOfAllProcesses() {
+std::map<pid_t, pid_t> ParentsOfAllProcesses() {
   std::map<pid_t, pid_t> parents;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
@@ -149,8 +149,8 @@ std::map<pid_t, pid_t> parentsOfAllProcesses() {
   return parents;
 }
 
-std::vector<pid_t> processTree(pid_t root) {
-  const auto parents = parentsOfAllProcesses();
+std::vector<pid_t> ProcessTree(pid_t root) {
+  const auto parents = ParentsOfAllProcesses();
   if (parents.find(root) == parents.end()) return {};
   std::vector<pid_t> tree{root};
   for (std::size_t i = 0; i < tree.size(); ++i) {
@@ -163,8 +163,8 @@ std::vector<pid_t> processTree(pid_t root) {
 
 namespace {
 
-std::vector<pid_t> strayDescendants() {
-  const auto all = parentsOfAllProcesses();
+std::vector<pid_t> StrayDescendants() {
+  const auto all = ParentsOfAllProcesses();
   std::set<pid_t> owned;
   {
     const std::lock_guard lock(ownedMutex);
@@ -186,11 +186,11 @@ std::vector<pid_t> strayDescendants() {
 
 }  // namespace
 
-int killStrayDescendants() {
+int KillStrayDescendants() {
   std::set<pid_t> seen;
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   while (Clock::now() < deadline) {
-    const auto strays = strayDescendants();
+    const auto strays = StrayDescendants();
     if (strays.empty()) break;
     for (const pid_t pid : strays) {
       seen.insert(pid);
@@ -225,7 +225,7 @@ struct Process::State {
   std::string all;
   bool ended = false;
 
-  void readLoop() {
+  void ReadLoop() {
     std::array<char, 4096> buffer{};
     for (;;) {
       std::array<pollfd, 2> fds{{{outFd, POLLIN, 0}, {wake[0], POLLIN, 0}}};
@@ -255,22 +255,22 @@ struct Process::State {
     changed.notify_all();
   }
 
-  void stopReader() {
+  void StopReader() {
     if (reader.joinable()) {
       const char byte = 0;
       [[maybe_unused]] const auto written = ::write(wake[1], &byte, 1);
       reader.join();
     }
-    closeFd(outFd);
-    closeFd(wake[0]);
-    closeFd(wake[1]);
+    CloseFd(outFd);
+    CloseFd(wake[0]);
+    CloseFd(wake[1]);
   }
 };
 
 Process Process::spawn(const std::vector<std::string>& argv, SpawnOptions options) {
   if (argv.empty()) throw std::invalid_argument("Process::spawn: empty argv");
   const auto searchPath = options.env.get("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
-  const auto path = findExecutable(argv[0], searchPath);
+  const auto path = FindExecutable(argv[0], searchPath);
   if (!path) throw std::runtime_error("cannot start " + argv[0] + ": no such executable");
 
   // Everything the child needs is prepared before fork: between fork and exec
@@ -294,25 +294,25 @@ Process Process::spawn(const std::vector<std::string>& argv, SpawnOptions option
     logFd = ::open(options.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (logFd < 0) {
       const int error = errno;
-      closeFd(devNull);
-      throw systemError("cannot open log " + options.logFile.string(), error);
+      CloseFd(devNull);
+      throw SystemError("cannot open log " + options.logFile.string(), error);
     }
   }
   std::array<int, 2> outPipe{-1, -1};
   std::array<int, 2> errorPipe{-1, -1};
   auto closeAll = [&] {
-    closeFd(devNull);
-    closeFd(logFd);
-    closeFd(outPipe[0]);
-    closeFd(outPipe[1]);
-    closeFd(errorPipe[0]);
-    closeFd(errorPipe[1]);
+    CloseFd(devNull);
+    CloseFd(logFd);
+    CloseFd(outPipe[0]);
+    CloseFd(outPipe[1]);
+    CloseFd(errorPipe[0]);
+    CloseFd(errorPipe[1]);
   };
   if ((options.captureStdout && ::pipe2(outPipe.data(), O_CLOEXEC) != 0) ||
       ::pipe2(errorPipe.data(), O_CLOEXEC) != 0) {
     const int error = errno;
     closeAll();
-    throw systemError("pipe", error);
+    throw SystemError("pipe", error);
   }
 
   const pid_t parent = ::getpid();
@@ -320,7 +320,7 @@ Process Process::spawn(const std::vector<std::string>& argv, SpawnOptions option
   if (child < 0) {
     const int error = errno;
     closeAll();
-    throw systemError("fork", error);
+    throw SystemError("fork", error);
   }
   if (child == 0) {
     ::setpgid(0, 0);
@@ -363,27 +363,27 @@ Process Process::spawn(const std::vector<std::string>& argv, SpawnOptions option
   process.state_->pid = child;
   process.state_->name = argv[0];
 
-  closeFd(errorPipe[1]);
-  closeFd(outPipe[1]);
-  closeFd(devNull);
-  closeFd(logFd);
+  CloseFd(errorPipe[1]);
+  CloseFd(outPipe[1]);
+  CloseFd(devNull);
+  CloseFd(logFd);
   int childError = 0;
   ssize_t got = 0;
   do {
     got = ::read(errorPipe[0], &childError, sizeof childError);
   } while (got < 0 && errno == EINTR);
-  closeFd(errorPipe[0]);
+  CloseFd(errorPipe[0]);
   if (got == static_cast<ssize_t>(sizeof childError)) {
-    closeFd(outPipe[0]);
+    CloseFd(outPipe[0]);
     process.reap(true);
-    throw systemError("cannot start " + program, childError);
+    throw SystemError("cannot start " + program, childError);
   }
 
   if (options.captureStdout) {
     State& state = *process.state_;
     state.outFd = outPipe[0];
-    if (::pipe2(state.wake.data(), O_CLOEXEC) != 0) throw systemError("pipe", errno);
-    state.reader = std::thread([&state] { state.readLoop(); });
+    if (::pipe2(state.wake.data(), O_CLOEXEC) != 0) throw SystemError("pipe", errno);
+    state.reader = std::thread([&state] { state.ReadLoop(); });
   }
   return process;
 }
@@ -404,7 +404,7 @@ Process::~Process() {
   // The group outlives its leader when the leader exits first: kill it either way.
   ::kill(-state_->pid, SIGKILL);
   reap(true);
-  state_->stopReader();
+  state_->StopReader();
   const std::lock_guard lock(ownedMutex);
   ownedPids.erase(state_->pid);
 }
@@ -425,7 +425,7 @@ void Process::reap(bool block) {
   } while (result < 0 && errno == EINTR);
   if (result == state_->pid) {
     state_->reaped = true;
-    state_->status = exitStatus(raw);
+    state_->status = ExitStatus(raw);
   } else if (result < 0) {
     // Reaped by someone else: the status is lost, but the child is gone.
     state_->reaped = true;
@@ -440,7 +440,7 @@ bool Process::running() {
 
 std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
   if (!state_) return std::nullopt;
-  waitUntil([this] { return !running(); }, timeout, 5ms);
+  WaitUntil([this] { return !running(); }, timeout, 5ms);
   return status();
 }
 
@@ -466,11 +466,11 @@ void Process::signal(int signalNumber) {
   if (state_ && !state_->reaped) ::kill(state_->pid, signalNumber);
 }
 
-void Process::killGroup() {
+void Process::KillGroup() {
   if (state_) ::kill(-state_->pid, SIGKILL);
 }
 
-std::optional<std::string> Process::readLine(std::chrono::milliseconds timeout) {
+std::optional<std::string> Process::ReadLine(std::chrono::milliseconds timeout) {
   if (!state_) return std::nullopt;
   State& state = *state_;
   std::unique_lock lock(state.mutex);
@@ -481,13 +481,13 @@ std::optional<std::string> Process::readLine(std::chrono::milliseconds timeout) 
   return line;
 }
 
-std::optional<std::string> Process::waitForLine(
+std::optional<std::string> Process::WaitForLine(
     const std::function<bool(const std::string&)>& match, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    auto line = readLine(std::max(left, 0ms));
+    auto line = ReadLine(std::max(left, 0ms));
     if (!line) return std::nullopt;
     if (match(*line)) return line;
   }
