@@ -84,6 +84,10 @@ void StartupChecks(const StartupResults& results, std::vector<Check>& checks) {
                               LauncherRatio(results, "floor", paint), 0.80, true));
   checks.push_back(RatioCheck("first paint <= 0.95x Chromium app mode, warm profile",
                               LauncherRatio(results, "chromium", paint), 0.95, true));
+  // The engine with the launcher's own settings: what is left is the
+  // launcher's work, which should overlap with the engine's start.
+  checks.push_back(RatioCheck("first paint <= 0.90x floor-nocomp (the launcher's settings)",
+                              LauncherRatio(results, "floor-nocomp", paint), 0.90, true));
   checks.push_back(
       RatioCheck("PSS <= 0.75x floor", LauncherRatio(results, "floor", pss), 0.75, true));
   checks.push_back(
@@ -317,8 +321,11 @@ std::string CopiesJson(const CopyResults& results) {
 std::vector<Check> EvaluateChecks(const BenchReport& report) {
   std::vector<Check> checks;
   if (report.startup) StartupChecks(*report.startup, checks);
+  if (report.firstWindows) FirstWindowChecks(*report.firstWindows, checks);
+  if (report.idle) IdleChecks(*report.idle, checks);
   if (report.sessionBuses) SessionBusChecks(*report.sessionBuses, checks);
   if (report.recovery) RecoveryChecks(*report.recovery, checks);
+  if (report.pageCrashes) PageCrashChecks(*report.pageCrashes, checks);
   if (report.copies) CopyChecks(*report.copies, checks);
   return checks;
 }
@@ -331,8 +338,12 @@ std::string RenderTable(const BenchReport& report) {
       << "\n";
   for (const std::string& version : machine.versions) out << version << "\n";
   if (report.startup) RenderStartup(*report.startup, out);
+  if (report.firstWindows) RenderFirstWindows(*report.firstWindows, out);
+  if (report.idle) RenderIdle(*report.idle, out);
+  if (report.secondWindow) RenderSecondWindow(*report.secondWindow, out);
   if (report.sessionBuses) RenderSessionBuses(*report.sessionBuses, out);
   if (report.recovery) RenderRecovery(*report.recovery, out);
+  if (report.pageCrashes) RenderPageCrashes(*report.pageCrashes, out);
   if (report.copies) RenderCopies(*report.copies, out);
 
   out << "\nChecks\n";
@@ -346,6 +357,16 @@ std::string RenderTable(const BenchReport& report) {
     notes.insert(notes.end(), report.startup->notes.begin(), report.startup->notes.end());
   if (report.recovery)
     notes.insert(notes.end(), report.recovery->notes.begin(), report.recovery->notes.end());
+  if (report.firstWindows) {
+    notes.insert(notes.end(), report.firstWindows->notes.begin(), report.firstWindows->notes.end());
+  }
+  if (report.idle) notes.insert(notes.end(), report.idle->notes.begin(), report.idle->notes.end());
+  if (report.pageCrashes) {
+    notes.insert(notes.end(), report.pageCrashes->notes.begin(), report.pageCrashes->notes.end());
+  }
+  if (report.secondWindow) {
+    notes.insert(notes.end(), report.secondWindow->notes.begin(), report.secondWindow->notes.end());
+  }
   if (report.copies)
     notes.insert(notes.end(), report.copies->notes.begin(), report.copies->notes.end());
   if (!notes.empty()) {
@@ -376,7 +397,13 @@ std::string RenderJson(const BenchReport& report) {
   if (report.sessionBuses) {
     members.emplace_back("session_buses", SessionBusJson(*report.sessionBuses));
   }
+  if (report.firstWindows)
+    members.emplace_back("first_window", FirstWindowJson(*report.firstWindows));
+  if (report.idle) members.emplace_back("idle_spans", IdleJson(*report.idle));
+  if (report.secondWindow)
+    members.emplace_back("second_window", SecondWindowJson(*report.secondWindow));
   if (report.recovery) members.emplace_back("recovery", RecoveryJson(*report.recovery));
+  if (report.pageCrashes) members.emplace_back("page_crash", PageCrashJson(*report.pageCrashes));
   if (report.copies) members.emplace_back("copies", CopiesJson(*report.copies));
   members.emplace_back("checks", json::Array(checks));
   members.emplace_back("notes", json::Strings(report.notes));
