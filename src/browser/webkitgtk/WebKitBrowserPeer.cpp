@@ -12,11 +12,28 @@
 
 namespace browser::webkitgtk {
 
+namespace {
+
+// The latest the engine starts when the window shows no frame (shown
+// minimized, or a window manager that never maps it): the page then loads
+// behind the scenes, as it did before the window came first.
+constexpr unsigned kEngineStartLatestMs = 1500;
+
+}  // namespace
+
 WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent)
     : owner_(owner),
-      view_(CreateWebView()),
+      parent_(parent),
       popups_(std::make_unique<PopupWindows>(
-          [this](const char* uri) { return AnnounceNavigation(uri); })) {
+          [this](const char* uri) { return AnnounceNavigation(uri); })),
+      // Setting up the engine holds the main loop for a good part of a second:
+      // the window and its logo come first, so that the user sees the program
+      // at once, and the engine starts the moment they are on the screen.
+      engineStart_(std::make_unique<vcl::gtk::AfterFirstFrame>(
+          GTK_WIDGET(parent.Window()), kEngineStartLatestMs, [this] { StartEngine(); })) {}
+
+void WebKitBrowserPeer::StartEngine() {
+  view_ = CreateWebView();
   g_object_ref_sink(view_);
   GtkWidget* widget = GTK_WIDGET(view_);
   gtk_widget_set_can_focus(widget, TRUE);
@@ -33,12 +50,18 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
       std::string("script-message-received::") + kWindowClosingHandler;
   g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
                    G_CALLBACK(OnWindowClosingMessage), this);
-  parent.AddClientWidget(widget);
-  gtk_widget_show(widget);
+  parent_.AddClientWidget(widget);
+  ApplyVisibility();
+  if (focusWanted_) gtk_widget_grab_focus(widget);
+  // What the program asked for before the engine was there, in its order.
+  if (!pendingUri_.empty()) webkit_web_view_load_uri(view_, pendingUri_.c_str());
+  pendingUri_.clear();
 }
 
 WebKitBrowserPeer::~WebKitBrowserPeer() {
+  engineStart_.reset();
   popups_.reset();
+  if (view_ == nullptr) return;
   if (restartSource_ != 0) g_source_remove(restartSource_);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -48,11 +71,19 @@ WebKitBrowserPeer::~WebKitBrowserPeer() {
 void WebKitBrowserPeer::Navigate(const std::u16string& url) {
   const std::string uri = ToUtf8(url);
   if (firstAddress_.empty()) firstAddress_ = uri;
+  if (view_ == nullptr) {
+    pendingUri_ = uri;  // the last address asked for is the one that opens
+    return;
+  }
   webkit_web_view_load_uri(view_, uri.c_str());
 }
 
 void WebKitBrowserPeer::Stop() {
   if (announcing_) stopRequested_ = true;
+  if (view_ == nullptr) {
+    pendingUri_.clear();
+    return;
+  }
   webkit_web_view_stop_loading(view_);
 }
 
@@ -63,6 +94,7 @@ void WebKitBrowserPeer::GoBack() {
   // A step back that comes before the error page is in view (a busy machine)
   // has no error page to leave yet: it tries the failed address again too, so
   // the cycle goes on rather than stopping on the logo.
+  if (view_ == nullptr) return;  // no page yet, nothing to step back to
   const bool errorPagePending = !errorPageLoading_.empty();
   errorPageLoading_.clear();
   if (errorPagePending || (onErrorPage_ && webkit_web_view_can_go_back(view_) == FALSE)) {
@@ -79,16 +111,24 @@ void WebKitBrowserPeer::SetVisible(bool visible) {
 }
 
 void WebKitBrowserPeer::ApplyVisibility() {
-  gtk_widget_set_visible(GTK_WIDGET(view_), wantVisible_ && !engineGone_);
+  if (view_ != nullptr) gtk_widget_set_visible(GTK_WIDGET(view_), wantVisible_ && !engineGone_);
 }
 
-void WebKitBrowserPeer::Focus() { gtk_widget_grab_focus(GTK_WIDGET(view_)); }
+void WebKitBrowserPeer::Focus() {
+  focusWanted_ = true;
+  if (view_ != nullptr) gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
 
-bool WebKitBrowserPeer::Busy() { return webkit_web_view_is_loading(view_) != FALSE; }
+bool WebKitBrowserPeer::Busy() {
+  if (view_ == nullptr) return !pendingUri_.empty();
+  return webkit_web_view_is_loading(view_) != FALSE;
+}
 
 IDispatch* WebKitBrowserPeer::Application() { return NewAutomationObject(); }
 
-IDispatch* WebKitBrowserPeer::Document() { return NewDocumentObject(view_); }
+IDispatch* WebKitBrowserPeer::Document() {
+  return view_ != nullptr ? NewDocumentObject(view_) : nullptr;
+}
 
 bool WebKitBrowserPeer::AnnounceNavigation(const char* uri) {
   announcing_ = true;

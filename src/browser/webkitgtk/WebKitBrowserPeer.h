@@ -9,6 +9,7 @@
 #include "browser/BrowserPeer.h"
 #include "browser/CppWebBrowser.h"
 #include "browser/webkitgtk/PopupWindows.h"
+#include "vcl/gtk/FirstFrame.h"
 #include "vcl/gtk/GtkWindowPeer.h"
 
 namespace browser::webkitgtk {
@@ -22,6 +23,7 @@ class WebKitBrowserPeer final : public BrowserPeer {
   void Stop() override;
   void GoBack() override;
   void SetVisible(bool visible) override;
+  // None until the engine has started.
   HWND Handle() override { return vcl::gtk::ToHandle(GTK_WIDGET(view_)); }
   void Focus() override;
   bool Busy() override;
@@ -41,13 +43,21 @@ class WebKitBrowserPeer final : public BrowserPeer {
   static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                      gpointer self);
   static gboolean OnRestartDue(gpointer self);
+  // Makes the view and hands it what the program asked for so far.
+  void StartEngine();
   bool AnnounceNavigation(const char* uri);
   void ApplyVisibility();
 
   TCppWebBrowser& owner_;
-  WebKitWebView* view_;
+  vcl::gtk::GtkWindowPeer& parent_;
+  WebKitWebView* view_ = nullptr;
   // The windows its pages opened; they close with it.
   std::unique_ptr<PopupWindows> popups_;
+  // Until the engine starts: the address to open and whether the view is to
+  // take the focus.
+  std::unique_ptr<vcl::gtk::AfterFirstFrame> engineStart_;
+  std::string pendingUri_;
+  bool focusWanted_ = false;
   // Set while BeforeNavigate2 runs, so that Stop there cancels that navigation.
   bool announcing_ = false;
   bool stopRequested_ = false;
