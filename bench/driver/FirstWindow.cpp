@@ -118,19 +118,6 @@ std::vector<double> Column(const FirstWindowResults& results, const std::string&
   return values;
 }
 
-std::string Fixed(double value, int precision) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(precision) << value;
-  return text.str();
-}
-
-std::string Cell(const std::vector<double>& values) {
-  const auto summary = Summarize(values);
-  if (!summary) return "-";
-  return Fixed(summary->median, 0) + " (" + Fixed(summary->min, 0) + "-" + Fixed(summary->max, 0) +
-         ")";
-}
-
 }  // namespace
 
 FirstWindowResults MeasureFirstWindows(e2e::Session& session,
@@ -195,7 +182,8 @@ void RenderFirstWindows(const FirstWindowResults& results, std::ostringstream& o
     for (const auto& [label, member] : rows) {
       out << std::left << std::setw(kLabel) << label;
       for (const std::string& name : results.candidates)
-        out << std::right << std::setw(kCell) << Cell(Column(results, server, name, member));
+        out << std::right << std::setw(kCell)
+            << SpreadText(Column(results, server, name, member), 0);
       out << "\n";
     }
   }

@@ -70,12 +70,6 @@ std::size_t SpanCount(const IdleResults& results) {
   return count;
 }
 
-std::string Fixed(double value, int precision) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(precision) << value;
-  return text.str();
-}
-
 // The launcher against the reference, span by span: the last within
 // kLastSpanLimit, none above kAnySpanLimit. `slack` is added to the
 // reference's figure (the kernel counts CPU time in ticks).

@@ -31,12 +31,6 @@ std::optional<pid_t> WebProcessOf(pid_t root) {
   return std::nullopt;
 }
 
-std::string Fixed(double value) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(0) << value;
-  return text.str();
-}
-
 }  // namespace
 
 PageCrashResults MeasurePageCrashes(e2e::Session& session, const Candidate& launcher,
@@ -69,7 +63,7 @@ PageCrashResults MeasurePageCrashes(e2e::Session& session, const Candidate& laun
     ++paints;
     results.backMs.push_back(static_cast<double>(*paint - killNs) / kNsPerMs);
     std::cerr << "[bench] page crash " << run << "/" << plan.runs << ": page back after "
-              << Fixed(results.backMs.back()) << " ms\n";
+              << Fixed(results.backMs.back(), 0) << " ms\n";
   }
   return results;
 }
@@ -83,8 +77,8 @@ void PageCrashChecks(const PageCrashResults& results, std::vector<Check>& checks
     checks.push_back({p95, "", std::nullopt});
     return;
   }
-  checks.push_back({median, Fixed(summary->median) + " ms", summary->median <= 1000});
-  checks.push_back({p95, Fixed(summary->p95) + " ms", summary->p95 <= 1500});
+  checks.push_back({median, Fixed(summary->median, 0) + " ms", summary->median <= 1000});
+  checks.push_back({p95, Fixed(summary->p95, 0) + " ms", summary->p95 <= 1500});
 }
 
 void RenderPageCrashes(const PageCrashResults& results, std::ostringstream& out) {
@@ -96,8 +90,8 @@ void RenderPageCrashes(const PageCrashResults& results, std::ostringstream& out)
     out << std::setw(8) << "-\n";
     return;
   }
-  out << std::setw(8) << Fixed(summary->median) << std::setw(9) << Fixed(summary->p95)
-      << std::setw(10) << (Fixed(summary->min) + "-" + Fixed(summary->max)) << std::setw(7)
+  out << std::setw(8) << Fixed(summary->median, 0) << std::setw(9) << Fixed(summary->p95, 0)
+      << std::setw(10) << (Fixed(summary->min, 0) + "-" + Fixed(summary->max, 0)) << std::setw(7)
       << summary->count << "\n";
 }
 

@@ -59,18 +59,6 @@ double MedianOrNaN(const std::vector<double>& values) {
   return summary ? summary->median : NAN;
 }
 
-std::string Fixed(double value, int precision) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(precision) << value;
-  return text.str();
-}
-
-std::string SpreadCell(const std::optional<Summary>& summary, int precision) {
-  if (!summary) return "-";
-  return Fixed(summary->median, precision) + " (" + Fixed(summary->min, precision) + "-" +
-         Fixed(summary->max, precision) + ")";
-}
-
 Check RatioCheck(const std::string& target, std::optional<double> ratio, double limit,
                  bool atMost) {
   if (!ratio) return {target, "", std::nullopt};
@@ -178,7 +166,7 @@ void RenderStartup(const StartupResults& results, std::ostringstream& out) {
     out << std::left << std::setw(kLabel) << metric.label;
     for (const std::string& name : results.candidates) {
       out << std::right << std::setw(kCell)
-          << SpreadCell(Summarize(Column(results, name, metric.member)), metric.precision);
+          << SpreadText(Column(results, name, metric.member), metric.precision);
     }
     out << "\n";
   }
@@ -199,7 +187,7 @@ void RenderSessionBuses(const SessionBusResults& results, std::ostringstream& ou
          "the settings database on, as on a desktop; first paint, ms, median (min-max)\n";
   for (const SessionBusVariantResult& variant : results.variants) {
     out << "  " << std::left << std::setw(16) << variant.name << std::right << std::setw(22)
-        << SpreadCell(Summarize(variant.firstPaintMs), 0) << "   " << variant.description << "\n";
+        << SpreadText(variant.firstPaintMs, 0) << "   " << variant.description << "\n";
   }
 }
 
@@ -244,13 +232,13 @@ void RenderCopies(const CopyResults& results, std::ostringstream& out) {
     std::vector<double> rates(seconds.size());
     std::transform(seconds.begin(), seconds.end(), rates.begin(),
                    [&](double s) { return static_cast<double>(results.largeBytes) / kMiB / s; });
-    return SpreadCell(Summarize(rates), 0) + " MiB/s";
+    return SpreadText(rates, 0) + " MiB/s";
   };
   out << "  1 GiB file        ostrel " << large(results.largeOstrelS) << "   cp "
       << large(results.largeCpS) << "\n";
   out << "  " << results.smallCount << " x " << results.smallBytes / 1024 << " KiB   ostrel "
-      << SpreadCell(Summarize(results.smallOstrelS), 2) << " s   cp "
-      << SpreadCell(Summarize(results.smallCpS), 2) << " s\n";
+      << SpreadText(results.smallOstrelS, 2) << " s   cp " << SpreadText(results.smallCpS, 2)
+      << " s\n";
 }
 
 std::string StartupJson(const StartupResults& results) {

@@ -61,24 +61,12 @@ bool MeasureOne(e2e::Session& session, const Candidate& launcher, const SecondWi
   return true;
 }
 
-std::string Fixed(double value) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(1) << value;
-  return text.str();
-}
-
 std::vector<double> Differences(const std::vector<double>& after,
                                 const std::vector<double>& before) {
   std::vector<double> differences;
   for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
     differences.push_back(after[i] - before[i]);
   return differences;
-}
-
-std::string Cell(const std::vector<double>& values) {
-  const auto summary = Summarize(values);
-  if (!summary) return "-";
-  return Fixed(summary->median) + " (" + Fixed(summary->min) + "-" + Fixed(summary->max) + ")";
 }
 
 }  // namespace
@@ -89,8 +77,8 @@ SecondWindowResults MeasureSecondWindow(e2e::Session& session, const Candidate& 
   for (int run = 1; run <= plan.runs; ++run) {
     if (!MeasureOne(session, launcher, plan, results)) break;
     std::cerr << "[bench] second window " << run << "/" << plan.runs << ": private "
-              << Fixed(results.privateBeforeMb.back()) << " -> "
-              << Fixed(results.privateAfterMb.back()) << " MB\n";
+              << Fixed(results.privateBeforeMb.back(), 1) << " -> "
+              << Fixed(results.privateAfterMb.back(), 1) << " MB\n";
   }
   return results;
 }
@@ -98,12 +86,13 @@ SecondWindowResults MeasureSecondWindow(e2e::Session& session, const Candidate& 
 void RenderSecondWindow(const SecondWindowResults& results, std::ostringstream& out) {
   out << "\nA second window (window.open from the demo page), the launcher's tree; MB, median "
          "(min-max)\n";
-  out << "  private, one window " << std::setw(20) << Cell(results.privateBeforeMb)
-      << "   with the second " << std::setw(20) << Cell(results.privateAfterMb) << "   added "
-      << Cell(Differences(results.privateAfterMb, results.privateBeforeMb)) << "\n";
-  out << "  PSS, one window     " << std::setw(20) << Cell(results.pssBeforeMb)
-      << "   with the second " << std::setw(20) << Cell(results.pssAfterMb) << "   added "
-      << Cell(Differences(results.pssAfterMb, results.pssBeforeMb)) << "\n";
+  out << "  private, one window " << std::setw(20) << SpreadText(results.privateBeforeMb, 1)
+      << "   with the second " << std::setw(20) << SpreadText(results.privateAfterMb, 1)
+      << "   added " << SpreadText(Differences(results.privateAfterMb, results.privateBeforeMb), 1)
+      << "\n";
+  out << "  PSS, one window     " << std::setw(20) << SpreadText(results.pssBeforeMb, 1)
+      << "   with the second " << std::setw(20) << SpreadText(results.pssAfterMb, 1) << "   added "
+      << SpreadText(Differences(results.pssAfterMb, results.pssBeforeMb), 1) << "\n";
 }
 
 std::string SecondWindowJson(const SecondWindowResults& results) {
