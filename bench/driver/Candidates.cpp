@@ -54,6 +54,10 @@ Candidate FloorCandidate(const fs::path& floor, const std::string& address,
   return candidate;
 }
 
+Candidate BareWindowCandidate(const fs::path& bareWindow) {
+  return {"gtk-window", {bareWindow.string()}, {}, false};
+}
+
 Candidate ChromiumCandidate(const fs::path& chromium, const fs::path& profileHome,
                             const std::string& address) {
   Candidate candidate{

@@ -29,6 +29,8 @@ Candidate LauncherCandidate(const std::filesystem::path& launcher);
 bool IsFloorName(const std::string& name);
 Candidate FloorCandidate(const std::filesystem::path& floor, const std::string& address,
                          const std::string& name);
+// A bare GTK window and nothing else: how soon any window can be up.
+Candidate BareWindowCandidate(const std::filesystem::path& bareWindow);
 // Chromium's app mode with a profile of the benchmark's own in `profileHome`,
 // kept off the network: only 127.0.0.1 resolves.
 Candidate ChromiumCandidate(const std::filesystem::path& chromium,

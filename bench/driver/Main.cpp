@@ -18,8 +18,12 @@
 
 #include "Candidates.h"
 #include "CopyBench.h"
+#include "FirstWindow.h"
+#include "IdleSpans.h"
+#include "PageCrash.h"
 #include "Recovery.h"
 #include "Report.h"
+#include "SecondWindow.h"
 #include "SessionBus.h"
 #include "Startup.h"
 #include "support/Http.h"
@@ -28,6 +32,9 @@
 
 #ifndef OSTREL_BENCH_FLOOR_PATH
 #error "OSTREL_BENCH_FLOOR_PATH must name the floor program"
+#endif
+#ifndef OSTREL_BENCH_BARE_WINDOW_PATH
+#error "OSTREL_BENCH_BARE_WINDOW_PATH must name the bare window program"
 #endif
 #ifndef OSTREL_BENCH_COPY_PATH
 #error "OSTREL_BENCH_COPY_PATH must name the copy program"
@@ -41,11 +48,15 @@ using namespace ostrel::bench;
 struct Options {
   fs::path resultsDir = "bench/results";
   fs::path work = "bench-work";
-  std::set<std::string> sections{"startup", "session-bus", "recovery", "copies"};
+  std::set<std::string> sections{"startup",     "window",   "idle",       "second-window",
+                                 "session-bus", "recovery", "page-crash", "copies"};
   std::vector<std::string> candidates{"ostrel", "floor", "chromium", "floor-nocomp"};
   int rounds = 7;
   int recoveryRuns = 20;
   int restartCycles = 10;
+  int windowRounds = 5;
+  int idleRounds = 2;
+  int crashRuns = 20;
   // Even, so that each copier goes first equally often: the first read after
   // dropping the page cache is at times much slower on a virtual disk.
   int copyRounds = 6;
@@ -63,14 +74,18 @@ std::vector<std::string> SplitCommas(const std::string& text) {
 
 const char* kUsage =
     "usage: ostrel-bench [--results-dir DIR] [--work DIR]\n"
-    "                    [--sections startup,session-bus,recovery,copies]\n"
+    "                    [--sections startup,window,idle,second-window,session-bus,\n"
+    "                                recovery,page-crash,copies]\n"
     "                    [--candidates ostrel,floor,chromium,floor-nocomp] [--rounds N]\n"
     "                    (floor variants: floor-nocomp, floor-viewer, floor-nocomp-viewer)\n"
     "                    [--recovery-runs N] [--restart-cycles N] [--copy-rounds N]\n"
-    "                    [--bus-rounds N]\n";
+    "                    [--bus-rounds N] [--window-rounds N] [--idle-rounds N]\n"
+    "                    [--crash-runs N]\n";
 
 bool ParseOptions(int argc, char** argv, Options& options) {
-  const std::set<std::string> knownSections{"startup", "session-bus", "recovery", "copies"};
+  const std::set<std::string> knownSections{"startup",       "window",      "idle",
+                                            "second-window", "session-bus", "recovery",
+                                            "page-crash",    "copies"};
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     if (i + 1 >= argc) return false;
@@ -101,6 +116,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         options.copyRounds = std::stoi(value);
       } else if (name == "--bus-rounds") {
         options.busRounds = std::stoi(value);
+      } else if (name == "--window-rounds") {
+        options.windowRounds = std::stoi(value);
+      } else if (name == "--idle-rounds") {
+        options.idleRounds = std::stoi(value);
+      } else if (name == "--crash-runs") {
+        options.crashRuns = std::stoi(value);
       } else {
         return false;
       }
@@ -109,7 +130,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
   }
   return options.rounds > 0 && options.recoveryRuns > 0 && options.restartCycles >= 0 &&
-         options.copyRounds > 0 && options.busRounds > 0;
+         options.copyRounds > 0 && options.busRounds > 0 && options.windowRounds > 0 &&
+         options.idleRounds > 0 && options.crashRuns > 0;
 }
 
 std::string CommandOutput(const std::string& command) {
@@ -176,7 +198,23 @@ void RunDesktopSections(const Options& options, const std::optional<fs::path>& c
   const fs::path scratch = fs::absolute(options.work / "runs");
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/?nopopup";
 
-  if (options.sections.count("startup") != 0 || options.sections.count("session-bus") != 0) {
+  const auto wanted = [&](const char* section) { return options.sections.count(section) != 0; };
+  const Candidate launcher = LauncherCandidate(ostrel::e2e::Session::LauncherPath());
+  if (wanted("window")) {
+    FirstWindowPlan plan;
+    plan.rounds = options.windowRounds;
+    plan.port = port;
+    plan.dropFolder = drop;
+    plan.scratch = scratch;
+    std::vector<Candidate> candidates{launcher, BareWindowCandidate(OSTREL_BENCH_BARE_WINDOW_PATH),
+                                      FloorCandidate(OSTREL_BENCH_FLOOR_PATH, address, "floor")};
+    if (chromium) {
+      candidates.push_back(
+          ChromiumCandidate(*chromium, fs::absolute(options.work / "chromium-home"), address));
+    }
+    report.firstWindows = MeasureFirstWindows(session, candidates, plan);
+  }
+  if (wanted("startup") || wanted("session-bus") || wanted("idle") || wanted("page-crash")) {
     ostrel::e2e::Process app = session.StartLocalApp({"--drop-folder", drop.string()});
     if (options.sections.count("startup") != 0) {
       StartupPlan plan;
@@ -194,7 +232,30 @@ void RunDesktopSections(const Options& options, const std::optional<fs::path>& c
       report.sessionBuses = MeasureSessionBuses(
           session, LauncherCandidate(ostrel::e2e::Session::LauncherPath()), plan);
     }
+    if (wanted("idle")) {
+      IdlePlan plan;
+      plan.rounds = options.idleRounds;
+      plan.port = port;
+      plan.scratch = scratch;
+      report.idle = MeasureIdleSpans(
+          session, {launcher, FloorCandidate(OSTREL_BENCH_FLOOR_PATH, address, "floor-nocomp")},
+          plan);
+    }
+    if (wanted("page-crash")) {
+      PageCrashPlan plan;
+      plan.runs = options.crashRuns;
+      plan.port = port;
+      plan.scratch = scratch;
+      report.pageCrashes = MeasurePageCrashes(session, launcher, plan);
+    }
     app.terminate();
+  }
+  if (wanted("second-window")) {
+    SecondWindowPlan plan;
+    plan.port = port;
+    plan.dropFolder = drop;
+    plan.scratch = scratch;
+    report.secondWindow = MeasureSecondWindow(session, launcher, plan);
   }
   if (options.sections.count("recovery") != 0) {
     RecoveryPlan plan;

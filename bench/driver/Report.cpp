@@ -59,18 +59,6 @@ double MedianOrNaN(const std::vector<double>& values) {
   return summary ? summary->median : NAN;
 }
 
-std::string Fixed(double value, int precision) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(precision) << value;
-  return text.str();
-}
-
-std::string SpreadCell(const std::optional<Summary>& summary, int precision) {
-  if (!summary) return "-";
-  return Fixed(summary->median, precision) + " (" + Fixed(summary->min, precision) + "-" +
-         Fixed(summary->max, precision) + ")";
-}
-
 Check RatioCheck(const std::string& target, std::optional<double> ratio, double limit,
                  bool atMost) {
   if (!ratio) return {target, "", std::nullopt};
@@ -84,6 +72,10 @@ void StartupChecks(const StartupResults& results, std::vector<Check>& checks) {
                               LauncherRatio(results, "floor", paint), 0.80, true));
   checks.push_back(RatioCheck("first paint <= 0.95x Chromium app mode, warm profile",
                               LauncherRatio(results, "chromium", paint), 0.95, true));
+  // The engine with the launcher's own settings: what is left is the
+  // launcher's work, which should overlap with the engine's start.
+  checks.push_back(RatioCheck("first paint <= 0.90x floor-nocomp (the launcher's settings)",
+                              LauncherRatio(results, "floor-nocomp", paint), 0.90, true));
   checks.push_back(
       RatioCheck("PSS <= 0.75x floor", LauncherRatio(results, "floor", pss), 0.75, true));
   checks.push_back(
@@ -174,7 +166,7 @@ void RenderStartup(const StartupResults& results, std::ostringstream& out) {
     out << std::left << std::setw(kLabel) << metric.label;
     for (const std::string& name : results.candidates) {
       out << std::right << std::setw(kCell)
-          << SpreadCell(Summarize(Column(results, name, metric.member)), metric.precision);
+          << SpreadText(Column(results, name, metric.member), metric.precision);
     }
     out << "\n";
   }
@@ -195,7 +187,7 @@ void RenderSessionBuses(const SessionBusResults& results, std::ostringstream& ou
          "the settings database on, as on a desktop; first paint, ms, median (min-max)\n";
   for (const SessionBusVariantResult& variant : results.variants) {
     out << "  " << std::left << std::setw(16) << variant.name << std::right << std::setw(22)
-        << SpreadCell(Summarize(variant.firstPaintMs), 0) << "   " << variant.description << "\n";
+        << SpreadText(variant.firstPaintMs, 0) << "   " << variant.description << "\n";
   }
 }
 
@@ -240,13 +232,13 @@ void RenderCopies(const CopyResults& results, std::ostringstream& out) {
     std::vector<double> rates(seconds.size());
     std::transform(seconds.begin(), seconds.end(), rates.begin(),
                    [&](double s) { return static_cast<double>(results.largeBytes) / kMiB / s; });
-    return SpreadCell(Summarize(rates), 0) + " MiB/s";
+    return SpreadText(rates, 0) + " MiB/s";
   };
   out << "  1 GiB file        ostrel " << large(results.largeOstrelS) << "   cp "
       << large(results.largeCpS) << "\n";
   out << "  " << results.smallCount << " x " << results.smallBytes / 1024 << " KiB   ostrel "
-      << SpreadCell(Summarize(results.smallOstrelS), 2) << " s   cp "
-      << SpreadCell(Summarize(results.smallCpS), 2) << " s\n";
+      << SpreadText(results.smallOstrelS, 2) << " s   cp " << SpreadText(results.smallCpS, 2)
+      << " s\n";
 }
 
 std::string StartupJson(const StartupResults& results) {
@@ -317,8 +309,11 @@ std::string CopiesJson(const CopyResults& results) {
 std::vector<Check> EvaluateChecks(const BenchReport& report) {
   std::vector<Check> checks;
   if (report.startup) StartupChecks(*report.startup, checks);
+  if (report.firstWindows) FirstWindowChecks(*report.firstWindows, checks);
+  if (report.idle) IdleChecks(*report.idle, checks);
   if (report.sessionBuses) SessionBusChecks(*report.sessionBuses, checks);
   if (report.recovery) RecoveryChecks(*report.recovery, checks);
+  if (report.pageCrashes) PageCrashChecks(*report.pageCrashes, checks);
   if (report.copies) CopyChecks(*report.copies, checks);
   return checks;
 }
@@ -331,8 +326,12 @@ std::string RenderTable(const BenchReport& report) {
       << "\n";
   for (const std::string& version : machine.versions) out << version << "\n";
   if (report.startup) RenderStartup(*report.startup, out);
+  if (report.firstWindows) RenderFirstWindows(*report.firstWindows, out);
+  if (report.idle) RenderIdle(*report.idle, out);
+  if (report.secondWindow) RenderSecondWindow(*report.secondWindow, out);
   if (report.sessionBuses) RenderSessionBuses(*report.sessionBuses, out);
   if (report.recovery) RenderRecovery(*report.recovery, out);
+  if (report.pageCrashes) RenderPageCrashes(*report.pageCrashes, out);
   if (report.copies) RenderCopies(*report.copies, out);
 
   out << "\nChecks\n";
@@ -346,6 +345,16 @@ std::string RenderTable(const BenchReport& report) {
     notes.insert(notes.end(), report.startup->notes.begin(), report.startup->notes.end());
   if (report.recovery)
     notes.insert(notes.end(), report.recovery->notes.begin(), report.recovery->notes.end());
+  if (report.firstWindows) {
+    notes.insert(notes.end(), report.firstWindows->notes.begin(), report.firstWindows->notes.end());
+  }
+  if (report.idle) notes.insert(notes.end(), report.idle->notes.begin(), report.idle->notes.end());
+  if (report.pageCrashes) {
+    notes.insert(notes.end(), report.pageCrashes->notes.begin(), report.pageCrashes->notes.end());
+  }
+  if (report.secondWindow) {
+    notes.insert(notes.end(), report.secondWindow->notes.begin(), report.secondWindow->notes.end());
+  }
   if (report.copies)
     notes.insert(notes.end(), report.copies->notes.begin(), report.copies->notes.end());
   if (!notes.empty()) {
@@ -376,7 +385,13 @@ std::string RenderJson(const BenchReport& report) {
   if (report.sessionBuses) {
     members.emplace_back("session_buses", SessionBusJson(*report.sessionBuses));
   }
+  if (report.firstWindows)
+    members.emplace_back("first_window", FirstWindowJson(*report.firstWindows));
+  if (report.idle) members.emplace_back("idle_spans", IdleJson(*report.idle));
+  if (report.secondWindow)
+    members.emplace_back("second_window", SecondWindowJson(*report.secondWindow));
   if (report.recovery) members.emplace_back("recovery", RecoveryJson(*report.recovery));
+  if (report.pageCrashes) members.emplace_back("page_crash", PageCrashJson(*report.pageCrashes));
   if (report.copies) members.emplace_back("copies", CopiesJson(*report.copies));
   members.emplace_back("checks", json::Array(checks));
   members.emplace_back("notes", json::Strings(report.notes));

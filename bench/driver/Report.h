@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Check.h"
 #include "CopyBench.h"
+#include "FirstWindow.h"
+#include "IdleSpans.h"
+#include "PageCrash.h"
 #include "Recovery.h"
+#include "SecondWindow.h"
 #include "SessionBus.h"
 #include "Startup.h"
 
@@ -24,16 +29,14 @@ struct MachineState {
 struct BenchReport {
   MachineState machine;
   std::optional<StartupResults> startup;
+  std::optional<FirstWindowResults> firstWindows;
+  std::optional<IdleResults> idle;
+  std::optional<PageCrashResults> pageCrashes;
+  std::optional<SecondWindowResults> secondWindow;
   std::optional<SessionBusResults> sessionBuses;
   std::optional<RecoveryResults> recovery;
   std::optional<CopyResults> copies;
   std::vector<std::string> notes;
-};
-
-struct Check {
-  std::string target;
-  std::string measured;       // empty when not measured
-  std::optional<bool> meets;  // std::nullopt: not measured
 };
 
 std::vector<Check> EvaluateChecks(const BenchReport& report);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 
 namespace ostrel::bench {
 namespace {
@@ -40,6 +42,19 @@ std::optional<double> MedianPairRatio(const std::vector<double>& numerators,
   if (ratios.empty()) return std::nullopt;
   std::sort(ratios.begin(), ratios.end());
   return MedianOfSorted(ratios);
+}
+
+std::string Fixed(double value, int precision) {
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(precision) << value;
+  return text.str();
+}
+
+std::string SpreadText(const std::vector<double>& values, int precision) {
+  const auto summary = Summarize(values);
+  if (!summary) return "-";
+  return Fixed(summary->median, precision) + " (" + Fixed(summary->min, precision) + "-" +
+         Fixed(summary->max, precision) + ")";
 }
 
 }  // namespace ostrel::bench

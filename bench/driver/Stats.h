@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ostrel::bench {
@@ -21,5 +22,10 @@ std::optional<Summary> Summarize(const std::vector<double>& values);
 // one ratio instead of on one candidate's median.
 std::optional<double> MedianPairRatio(const std::vector<double>& numerators,
                                       const std::vector<double>& denominators);
+
+// `value` with `precision` digits after the point, for the table.
+std::string Fixed(double value, int precision);
+// "median (min-max)" of the measurements taken, or "-" when none was.
+std::string SpreadText(const std::vector<double>& values, int precision);
 
 }  // namespace ostrel::bench

@@ -107,5 +107,70 @@ TEST(ChecksTest, CopiesCompareThroughputForOneFileAndTimeForMany) {
   }
 }
 
+TEST(ChecksTest, LogoIsHeldAgainstTheBareWindowsMapInTheSameRound) {
+  struct Case {
+    double logoMs;  // the bare window is mapped at 200 ms
+    std::optional<bool> meets;
+  };
+  const Case cases[] = {{300, true}, {301, false}, {kNaN, std::nullopt}};
+  for (const Case& each : cases) {
+    BenchReport report;
+    report.firstWindows.emplace();
+    for (const char* server : {"server up", "server down"}) {
+      report.firstWindows->samples[server]["ostrel"] = {{100, 150, each.logoMs}};
+      report.firstWindows->samples[server]["gtk-window"] = {{200, 250, kNaN}};
+    }
+    EXPECT_EQ(Verdict(report, "logo <= 1.5x a bare GTK window's map, server up"), each.meets)
+        << each.logoMs;
+    EXPECT_EQ(Verdict(report, "logo <= 1.5x a bare GTK window's map, server down"), each.meets);
+  }
+}
+
+TEST(ChecksTest, IdleSpansHoldTheLastSpanToTenPercentAndEveryOneToTwice) {
+  struct Case {
+    std::vector<double> wakeups;  // the launcher's spans; the reference wakes 100 times in each
+    bool last, any;
+  };
+  const Case cases[] = {
+      {{200, 150, 120, 110}, true, true},
+      {{200, 150, 120, 111}, false, true},
+      {{201, 100, 100, 100}, true, false},
+      {{300, 300, 300, 300}, false, false},
+  };
+  for (const Case& each : cases) {
+    BenchReport report;
+    report.idle.emplace();
+    report.idle->candidates = {"ostrel", "floor-nocomp"};
+    std::vector<IdleSpan> own;
+    std::vector<IdleSpan> reference;
+    for (const double wakeups : each.wakeups) {
+      own.push_back({0, wakeups, 0});
+      reference.push_back({0, 100, 0});
+    }
+    report.idle->runs["ostrel"] = {own};
+    report.idle->runs["floor-nocomp"] = {reference};
+    EXPECT_EQ(Verdict(report, "idle wake-ups (tree), last"), each.last) << each.wakeups.back();
+    EXPECT_EQ(Verdict(report, "idle wake-ups (tree), no 15 s span"), each.any)
+        << each.wakeups.front();
+    // CPU: none in either, within the tick the kernel counts in.
+    EXPECT_EQ(Verdict(report, "idle CPU ms (tree), last"), true);
+  }
+}
+
+TEST(ChecksTest, PageCrashTakesTheMedianAndThe95thPercentile) {
+  BenchReport report;
+  report.pageCrashes.emplace();
+  report.pageCrashes->backMs = std::vector<double>(19, 1000);
+  report.pageCrashes->backMs.push_back(1500);
+  EXPECT_EQ(Verdict(report, "web process killed: page back, median"), true);
+  EXPECT_EQ(Verdict(report, "web process killed: page back, 95th"), true);
+  report.pageCrashes->backMs = std::vector<double>(18, 1001);
+  report.pageCrashes->backMs.insert(report.pageCrashes->backMs.end(), {1501, 1501});
+  EXPECT_EQ(Verdict(report, "web process killed: page back, median"), false);
+  EXPECT_EQ(Verdict(report, "web process killed: page back, 95th"), false);
+  report.pageCrashes->backMs.clear();
+  EXPECT_EQ(Verdict(report, "web process killed: page back, median"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ostrel::bench
