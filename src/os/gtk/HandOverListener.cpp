@@ -68,7 +68,7 @@ void OnChunkRead(GObject* source, GAsyncResult* result, gpointer data) {
   }
   // Ended, failed or sent what no copy sends: the connection is dropped,
   // and with it any record it left unfinished.
-  if (read <= 0 || reader->records.broken()) {
+  if (read <= 0 || reader->records.Broken()) {
     g_object_unref(reader->connection);
     delete reader;
     return;

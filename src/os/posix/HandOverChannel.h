@@ -59,9 +59,9 @@ class RecordReader {
  public:
   // The complete records the new bytes finish, in order.
   std::vector<ReadRecord> Feed(std::string_view bytes);
-  bool broken() const { return broken_; }
+  bool Broken() const { return broken_; }
   // Bytes of a record not yet complete; dropped if the connection ends here.
-  bool pending() const { return !buffer_.empty(); }
+  bool Pending() const { return !buffer_.empty(); }
 
  private:
   std::string buffer_;

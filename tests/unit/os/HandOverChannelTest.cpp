@@ -87,8 +87,8 @@ TEST(HandOverChannelTest, ReaderTakesWellFormedRecordsAndStopsAtAnythingElse) {
   for (const Case& c : Cases()) {
     RecordReader whole;
     ExpectRecords(whole.Feed(c.bytes), c, "in one piece");
-    EXPECT_EQ(whole.broken(), c.broken) << c.name;
-    EXPECT_EQ(whole.pending(), c.pending) << c.name;
+    EXPECT_EQ(whole.Broken(), c.broken) << c.name;
+    EXPECT_EQ(whole.Pending(), c.pending) << c.name;
 
     // The socket may deliver the bytes in any pieces.
     RecordReader byByte;
@@ -97,14 +97,14 @@ TEST(HandOverChannelTest, ReaderTakesWellFormedRecordsAndStopsAtAnythingElse) {
       for (auto& record : byByte.Feed(std::string(1, byte))) got.push_back(std::move(record));
     }
     ExpectRecords(got, c, "byte by byte");
-    EXPECT_EQ(byByte.broken(), c.broken) << c.name;
+    EXPECT_EQ(byByte.Broken(), c.broken) << c.name;
   }
 }
 
 TEST(HandOverChannelTest, ABrokenConnectionTakesNothingMore) {
   RecordReader reader;
   EXPECT_TRUE(reader.Feed(RawForeground(2, "a\x01")).empty());
-  ASSERT_TRUE(reader.broken());
+  ASSERT_TRUE(reader.Broken());
   EXPECT_TRUE(reader.Feed(EncodeForeground("token")).empty());
 }
 
