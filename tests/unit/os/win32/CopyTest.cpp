@@ -75,7 +75,7 @@ TEST_F(CopyTest, CopiesEveryByteAndTheModificationTime) {
 
 TEST_F(CopyTest, ReportsProgressAndAStoppedCopyLeavesNothing) {
   const std::string data = RandomBytes(3 * 1024 * 1024 + 17, 2);
-  WriteBytes(sources_.path() / "data.bin", data);
+  support::WriteFile(sources_.path() / "data.bin", data);
   const std::string source = sources_.ansi() + "data.bin";
   const fs::path target = drop_.path() / "data.bin";
 
@@ -85,7 +85,7 @@ TEST_F(CopyTest, ReportsProgressAndAStoppedCopyLeavesNothing) {
                                           reports.push_back(copied);
                                           return true;
                                         }));
-  EXPECT_TRUE(ReadBytes(target) == data);
+  EXPECT_TRUE(support::ReadFile(target) == data);
   ASSERT_FALSE(reports.empty());
   EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
   EXPECT_EQ(reports.back(), data.size());
