@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "support/Http.h"
 #include "harness/LocalAppFixture.h"
+#include "support/Http.h"
 #include "support/Wait.h"
 
 namespace ostrel::e2e {

@@ -108,9 +108,9 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
   compositorEnv["DBUS_SESSION_BUS_ADDRESS"] = *address;
   Process compositor =
       XSession().start({"mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor",
-                       std::to_string(kMonitorWidth) + "x" + std::to_string(kMonitorHeight),
-                       "--wayland-display", socket},
-                      compositorEnv);
+                        std::to_string(kMonitorWidth) + "x" + std::to_string(kMonitorHeight),
+                        "--wayland-display", socket},
+                       compositorEnv);
   ASSERT_TRUE(WaitUntil(
       [&] {
         return std::filesystem::exists(XSession().RuntimeDir() / socket) || !compositor.running();
