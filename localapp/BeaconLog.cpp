@@ -4,7 +4,7 @@
 
 namespace ostrel::localapp {
 
-void BeaconLog::stamp(std::vector<std::int64_t>& times, std::int64_t now) {
+void BeaconLog::Stamp(std::vector<std::int64_t>& times, std::int64_t now) {
   if (times.size() < kMaxTimesPerName) {
     times.push_back(now);
   }
@@ -13,7 +13,7 @@ void BeaconLog::stamp(std::vector<std::int64_t>& times, std::int64_t now) {
 void BeaconLog::Record(const std::string& name) {
   const std::int64_t now = MonotonicNowNs();
   const std::lock_guard lock(mutex_);
-  stamp(times_[name], now);
+  Stamp(times_[name], now);
 }
 
 void BeaconLog::RecordOpen(const std::string& name) {
@@ -29,7 +29,7 @@ void BeaconLog::RecordOpen(const std::string& name) {
     }
     openNames_.emplace(name, openByAge_.insert(openByAge_.end(), name));
   }
-  stamp(times_[name], now);
+  Stamp(times_[name], now);
 }
 
 void BeaconLog::RecordOnce(const std::string& name) {

@@ -38,7 +38,7 @@ class BeaconLog {
   // A page reloaded in a loop must not grow the log without bound.
   static constexpr std::size_t kMaxTimesPerName = 1000;
 
-  static void stamp(std::vector<std::int64_t>& times, std::int64_t now);
+  static void Stamp(std::vector<std::int64_t>& times, std::int64_t now);
 
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<std::int64_t>> times_;

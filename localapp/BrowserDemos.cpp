@@ -15,7 +15,7 @@ std::string DemoPage(std::string_view title, std::string_view bodyHtml) {
   return RenderPage(title, BackToStartLink() + std::string(bodyHtml));
 }
 
-std::string link(std::string_view id, std::string_view href, std::string_view text,
+std::string Link(std::string_view id, std::string_view href, std::string_view text,
                  std::string_view extra = {}) {
   return "<p><a id=\"" + std::string(id) + "\" href=\"" + EscapeHtml(href) + "\"" +
          std::string(extra) + ">" + std::string(text) + "</a></p>\n";
@@ -29,8 +29,8 @@ std::string RenderPageKeptPage() {
   return DemoPage(
       "Links for other programs",
       "<p>These links go to other programs; this page stays as it is.</p>\n" +
-          link("call-link", DemoCallLink(), "Call") +
-          link("local-file-call-link", localFileCall, "A local-file link to a call") +
+          Link("call-link", DemoCallLink(), "Call") +
+          Link("local-file-call-link", localFileCall, "A local-file link to a call") +
           "<p id=\"page-kept-status\">Waiting for a click.</p>\n"
           "<script>\n"
           "document.addEventListener('click', function () {\n"
@@ -48,12 +48,12 @@ std::string RenderDownloadPage() {
   return DemoPage(
       "Downloads",
       "<p>Each link offers a file; the launcher asks where to save it.</p>\n" +
-          link("download-attachment", routes::kDownloadReport, "A report (attachment)") +
-          link("download-attribute", routes::kDownloadReport, "The same report (download link)",
+          Link("download-attachment", routes::kDownloadReport, "A report (attachment)") +
+          Link("download-attribute", routes::kDownloadReport, "The same report (download link)",
                " download=\"report copy.txt\"") +
-          link("download-planted", routes::kDownloadPlanted,
+          Link("download-planted", routes::kDownloadPlanted,
                "A file whose suggested name has folder parts") +
-          link("download-broken", routes::kDownloadBroken,
+          Link("download-broken", routes::kDownloadBroken,
                "A file whose transfer breaks off halfway") +
           "<p>Press <kbd>D</kbd> to ask for the report again.</p>\n"
           "<script>\n"
@@ -97,11 +97,11 @@ std::string RenderNewWindowPage() {
           "<p><button id=\"open-report-autoclose\" type=\"button\" "
           "onclick=\"document.body.dataset.autoclose = 'yes'; openReport()\">"
           "Open a report that closes itself</button></p>\n" +
-          link("blank-link", routes::kCloseDemo, "The close page in a new window",
+          Link("blank-link", routes::kCloseDemo, "The close page in a new window",
                " target=\"_blank\"") +
-          link("outside-link", "http://www.example.com/", "Another site (in the desktop's browser)",
+          Link("outside-link", "http://www.example.com/", "Another site (in the desktop's browser)",
                " target=\"_blank\"") +
-          link("plain-link", routes::kFormDemo,
+          Link("plain-link", routes::kFormDemo,
                "The form page (its context menu opens it in a new window)") +
           "<p>Keys: <kbd>O</kbd> opens the report that closes itself, <kbd>B</kbd> follows the "
           "new-window link, <kbd>X</kbd> the link to another site, <kbd>F</kbd> puts the focus "
@@ -123,13 +123,13 @@ std::string RenderNewWindowPage() {
 // the focus leaving it and coming back; being ready for the browser's keys,
 // a moment after its load (the launcher keeps them from a page still loading).
 // With "?keep-find" the page takes Ctrl+F for itself.
-std::string renderKeysPage() {
+std::string RenderKeysPage() {
   return DemoPage(
       "Keys",
       "<p>Try F5, Ctrl+R, Ctrl+P, Ctrl+F, Ctrl and plus, minus or 0, Ctrl and the wheel, and "
       "the mouse's back button after opening the picture.</p>\n"
       "<p id=\"haystack\">straw straw needle straw</p>\n" +
-          link("picture-link", routes::kKeysPicture, "A picture") +
+          Link("picture-link", routes::kKeysPicture, "A picture") +
           "<p><button id=\"ask\" onclick=\"report(confirm('Go on?') ? 'answer/yes' : "
           "'answer/no')\">Ask</button></p>\n" +
           "<script>\n"
@@ -185,7 +185,7 @@ std::vector<FixedResponse> BrowserDemoResponses() {
   responses.push_back({routes::kDownloadBroken, "application/octet-stream",
                        "attachment; filename=\"broken.bin\"", std::string(64 * 1024, 'x'), true});
   responses.push_back({routes::kNewWindowDemo, std::string(kHtmlType), "", RenderNewWindowPage()});
-  responses.push_back({routes::kKeysDemo, std::string(kHtmlType), "", renderKeysPage()});
+  responses.push_back({routes::kKeysDemo, std::string(kHtmlType), "", RenderKeysPage()});
   responses.push_back({routes::kKeysPicture, "image/svg+xml", "", std::string(kKeysPictureSvg)});
   return responses;
 }

@@ -11,7 +11,7 @@ namespace ostrel::localapp {
 namespace {
 
 // The parts of an address, each with its own set of bytes the engine escapes.
-enum class Part { Path, Query, Fragment };
+enum class Part { kPath, kQuery, kFragment };
 
 // What the engine (a URL parser of the WHATWG standard) does not keep as it is in each part of
 // an http address: control bytes are dropped or escaped everywhere, '\' becomes '/' in the
@@ -26,13 +26,13 @@ bool EngineChanges(std::uint8_t byte, Part part) {
     case '>':
       return true;
     case '`':
-      return part != Part::Query;
+      return part != Part::kQuery;
     case '{':
     case '}':
     case '\\':
-      return part == Part::Path;
+      return part == Part::kPath;
     case '\'':
-      return part == Part::Query;
+      return part == Part::kQuery;
     default:
       return false;
   }
@@ -117,7 +117,7 @@ bool IsDotSegment(std::string_view segment) {
   return dots == "." || dots == "..";
 }
 
-std::string describe(std::uint8_t byte) {
+std::string Describe(std::uint8_t byte) {
   if (byte < 0x20 || byte == 0x7F) {
     return "a control character";
   }
@@ -136,7 +136,7 @@ LocalFileLink MakeLocalFileLink(std::string_view absolutePath) {
     }
   }
   std::string link(kLocalFilePrefix);
-  Part part = Part::Path;
+  Part part = Part::kPath;
   std::size_t pathEnd = absolutePath.size();
   for (std::size_t i = 0; i < absolutePath.size();) {
     const auto byte = static_cast<std::uint8_t>(absolutePath[i]);
@@ -164,14 +164,14 @@ LocalFileLink MakeLocalFileLink(std::string_view absolutePath) {
       return refuse("its text \"" + std::string(absolutePath.substr(i, 3)) +
                     "\" would be read as an escape");
     } else if (EngineChanges(byte, part)) {
-      return refuse("it contains " + describe(byte));
+      return refuse("it contains " + Describe(byte));
     } else {
-      if (byte == '?' && part == Part::Path) {
-        part = Part::Query;
-      } else if (byte == '#' && part != Part::Fragment) {
-        part = Part::Fragment;
+      if (byte == '?' && part == Part::kPath) {
+        part = Part::kQuery;
+      } else if (byte == '#' && part != Part::kFragment) {
+        part = Part::kFragment;
       }
-      if (part != Part::Path && pathEnd == absolutePath.size()) {
+      if (part != Part::kPath && pathEnd == absolutePath.size()) {
         pathEnd = i;
       }
       link += static_cast<char>(byte);

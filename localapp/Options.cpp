@@ -23,7 +23,7 @@ class ArgumentReader {
  public:
   explicit ArgumentReader(std::span<const std::string_view> args) : args_(args) {}
 
-  [[nodiscard]] bool done() const { return index_ >= args_.size(); }
+  [[nodiscard]] bool Done() const { return index_ >= args_.size(); }
 
   // Splits "--name=value" so both spellings share one code path.
   std::string_view NextName() {
@@ -37,11 +37,11 @@ class ArgumentReader {
     return arg;
   }
 
-  std::optional<std::string_view> value() {
+  std::optional<std::string_view> Value() {
     if (inlineValue_) {
       return std::exchange(inlineValue_, std::nullopt);
     }
-    if (done()) {
+    if (Done()) {
       return std::nullopt;
     }
     return args_[index_++];
@@ -65,7 +65,7 @@ std::string ReadFlag(std::string_view name, const ArgumentReader& reader, bool& 
 }
 
 std::string ReadPort(std::string_view name, ArgumentReader& reader, int lowest, int& port) {
-  const auto text = reader.value();
+  const auto text = reader.Value();
   if (!text) {
     return "option " + std::string(name) + " needs a value";
   }
@@ -78,7 +78,7 @@ std::string ReadPort(std::string_view name, ArgumentReader& reader, int lowest, 
 }
 
 std::string ReadFolder(std::string_view name, ArgumentReader& reader, std::string& folder) {
-  const auto text = reader.value();
+  const auto text = reader.Value();
   if (!text || text->empty()) {
     return "option " + std::string(name) + " needs a folder";
   }
@@ -106,7 +106,7 @@ std::string ReadOption(std::string_view name, ArgumentReader& reader, Options& o
     return ReadFolder(name, reader, options.docsDir.emplace());
   }
   if (name == "--start-redirect") {
-    const auto text = reader.value();
+    const auto text = reader.Value();
     // A path of this server only: never another host ("//host") or scheme.
     if (!text || !text->starts_with('/') || text->starts_with("//") ||
         text->find_first_of("\\\r\n") != std::string_view::npos) {
@@ -123,7 +123,7 @@ std::string ReadOption(std::string_view name, ArgumentReader& reader, Options& o
 ParsedOptions ParseOptions(std::span<const std::string_view> args) {
   ParsedOptions parsed;
   ArgumentReader reader(args);
-  while (!reader.done() && parsed.error.empty()) {
+  while (!reader.Done() && parsed.error.empty()) {
     parsed.error = ReadOption(reader.NextName(), reader, parsed.options);
   }
   return parsed;

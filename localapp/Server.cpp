@@ -70,13 +70,13 @@ void SetErrorPage(httplib::Response& response, int status, std::string_view mess
 
 // Refused before its body is read: the body, if any, must not be taken for the next request,
 // so the connection ends with the answer.
-void refuse(httplib::Response& response, int status, std::string_view message) {
+void Refuse(httplib::Response& response, int status, std::string_view message) {
   SetErrorPage(response, status, message);
   response.set_header("Connection", "close");
   GuardedHttpServer::CloseConnectionAfterResponse();
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) {
     return {};
@@ -99,7 +99,7 @@ bool HasEncodedBody(const httplib::Request& request) {
     std::string_view codings = value;
     while (!codings.empty()) {
       const auto comma = codings.find(',');
-      const std::string_view coding = trimmed(codings.substr(0, comma));
+      const std::string_view coding = Trimmed(codings.substr(0, comma));
       if (!coding.empty() && !EqualsIgnoringCase(coding, "identity")) {
         return true;
       }
@@ -135,7 +135,7 @@ LocalAppServer::LocalAppServer(ServerConfig config)
   http_.new_task_queue = [this, defaultQueue] {
     auto* queue =
         new ConnectionStampingQueue(std::unique_ptr<httplib::TaskQueue>(defaultQueue()), beacons_);
-    // The serving loop has begun when it asks for its queue; a stop() that came earlier found
+    // The serving loop has begun when it asks for its queue; a Stop() that came earlier found
     // nothing to stop and is carried out now.
     if (stopRequested_) {
       http_.stop();
@@ -163,7 +163,7 @@ LocalAppServer::LocalAppServer(ServerConfig config)
   AddBeaconRoutes();
 }
 
-std::optional<int> LocalAppServer::bind(int port) {
+std::optional<int> LocalAppServer::Bind(int port) {
   const std::string host(kLocalAppHost);
   const int bound =
       port == 0 ? http_.bind_to_any_port(host) : (http_.bind_to_port(host, port) ? port : -1);
@@ -174,9 +174,9 @@ std::optional<int> LocalAppServer::bind(int port) {
   return bound;
 }
 
-bool LocalAppServer::run() { return !ownOrigin_.empty() && http_.listen_after_bind(); }
+bool LocalAppServer::Run() { return !ownOrigin_.empty() && http_.listen_after_bind(); }
 
-void LocalAppServer::stop() {
+void LocalAppServer::Stop() {
   stopRequested_ = true;
   http_.stop();
 }
@@ -197,7 +197,7 @@ httplib::Server::HandlerResponse LocalAppServer::ScreenRequest(const httplib::Re
   using Outcome = httplib::Server::HandlerResponse;
   const auto known = methodsByPath_.find(request.path);
   if (known == methodsByPath_.end()) {
-    refuse(response, 404, "There is no page at this address.");
+    Refuse(response, 404, "There is no page at this address.");
     return Outcome::Handled;
   }
   const std::vector<std::string>& methods = known->second;
@@ -208,20 +208,20 @@ httplib::Server::HandlerResponse LocalAppServer::ScreenRequest(const httplib::Re
       allowed += (allowed.empty() ? "" : ", ") + each + (each == "GET" ? ", HEAD" : "");
     }
     response.set_header("Allow", allowed);
-    refuse(response, 405, "This page does not accept " + request.method + " requests.");
+    Refuse(response, 405, "This page does not accept " + request.method + " requests.");
     return Outcome::Handled;
   }
   if (HasEncodedBody(request)) {
     response.set_header("Accept-Encoding", "identity");
-    refuse(response, 415, "Request bodies are taken without content coding only.");
+    Refuse(response, 415, "Request bodies are taken without content coding only.");
     return Outcome::Handled;
   }
   if (HasUnboundedBody(request)) {
-    refuse(response, 411, "A request body needs its length given in Content-Length.");
+    Refuse(response, 411, "A request body needs its length given in Content-Length.");
     return Outcome::Handled;
   }
   if (request.method == "POST" && !IsSameOrigin(request)) {
-    refuse(response, 403, "Only pages of this application may send this form.");
+    Refuse(response, 403, "Only pages of this application may send this form.");
     return Outcome::Handled;
   }
   return Outcome::Unhandled;
@@ -285,23 +285,23 @@ void LocalAppServer::AddPageRoutes() {
   AddRoute("GET", routes::kPlainTextDemo, [](const auto& /*request*/, auto& response) {
     response.set_content(PlainTextDocument(), kPlainText);
   });
-  page(routes::kLeavePageDemo, renderLeavePage());
-  page(routes::kScrollDemo, renderScrollPage());
-  addCookieRoutes();
+  page(routes::kLeavePageDemo, RenderLeavePage());
+  page(routes::kScrollDemo, RenderScrollPage());
+  AddCookieRoutes();
 }
 
 // The cookie demo's beacons name the demo cookies each showing of the list
 // carried: `shown /demo/cookies/has/<name>`.
-void LocalAppServer::addCookieRoutes() {
+void LocalAppServer::AddCookieRoutes() {
   AddRoute("GET", routes::kCookiesSet, [](const auto& /*request*/, auto& response) {
-    for (const std::string& cookie : demoCookieHeaders()) response.set_header("Set-Cookie", cookie);
+    for (const std::string& cookie : DemoCookieHeaders()) response.set_header("Set-Cookie", cookie);
     response.set_redirect(std::string(routes::kCookiesDemo), 303);
   });
   AddRoute("GET", routes::kCookiesDemo, [this](const httplib::Request& request, auto& response) {
-    const std::vector<std::string> names = demoCookiesIn(request.get_header_value("Cookie"));
+    const std::vector<std::string> names = DemoCookiesIn(request.get_header_value("Cookie"));
     for (const std::string& name : names)
       beacons_.RecordOpen("shown " + std::string(routes::kCookiesDemo) + "/has/" + name);
-    response.set_content(renderCookiesPage(names), kHtml);
+    response.set_content(RenderCookiesPage(names), kHtml);
   });
 }
 

@@ -35,18 +35,18 @@ class LocalAppServer {
 
   // Binds to the loopback address and starts listening, so connections queue up from here
   // on. Port 0 picks a free port. Returns the port, or nothing if it is taken.
-  std::optional<int> bind(int port);
-  // Serves until stop(); false if bind() did not succeed.
-  bool run();
-  // Callable from any thread and at any time, even before run() got going.
-  void stop();
+  std::optional<int> Bind(int port);
+  // Serves until Stop(); false if Bind() did not succeed.
+  bool Run();
+  // Callable from any thread and at any time, even before Run() got going.
+  void Stop();
 
  private:
   using Handler = httplib::Server::Handler;
 
   void AddRoute(std::string_view method, std::string_view path, Handler handler);
   void AddPageRoutes();
-  void addCookieRoutes();
+  void AddCookieRoutes();
   void AddImportRoutes();
   void AddFormRoutes();
   void AddBeaconRoutes();

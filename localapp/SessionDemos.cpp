@@ -10,7 +10,7 @@ std::string DemoPage(std::string_view title, std::string_view bodyHtml) {
   return RenderPage(title, BackToStartLink() + std::string(bodyHtml));
 }
 
-std::string_view trimmed(std::string_view text) {
+std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
@@ -18,19 +18,19 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> demoCookieHeaders() {
+std::vector<std::string> DemoCookieHeaders() {
   constexpr int kTenDays = 10 * 24 * 60 * 60;
   return {std::string(kLastingCookie) + "=1; Max-Age=" + std::to_string(kTenDays) +
               "; Path=/; HttpOnly; SameSite=Lax",
           std::string(kSessionCookie) + "=1; Path=/; HttpOnly; SameSite=Lax"};
 }
 
-std::vector<std::string> demoCookiesIn(std::string_view cookieHeader) {
+std::vector<std::string> DemoCookiesIn(std::string_view cookieHeader) {
   std::vector<std::string> names;
   while (!cookieHeader.empty()) {
     const auto end = cookieHeader.find(';');
     const std::string_view pair = cookieHeader.substr(0, end);
-    const std::string_view name = trimmed(pair.substr(0, pair.find('=')));
+    const std::string_view name = Trimmed(pair.substr(0, pair.find('=')));
     if (name == kLastingCookie || name == kSessionCookie) names.emplace_back(name);
     if (end == std::string_view::npos) break;
     cookieHeader.remove_prefix(end + 1);
@@ -38,7 +38,7 @@ std::vector<std::string> demoCookiesIn(std::string_view cookieHeader) {
   return names;
 }
 
-std::string renderCookiesPage(const std::vector<std::string>& names) {
+std::string RenderCookiesPage(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names)
     list += "<li class=\"cookie\">" + EscapeHtml(name) + "</li>";
@@ -51,7 +51,7 @@ std::string renderCookiesPage(const std::vector<std::string>& names) {
 
 // Typed, unsaved text makes the page ask before it is left. Each keystroke that
 // reaches the field is reported, so that a test knows the page has it.
-std::string renderLeavePage() {
+std::string RenderLeavePage() {
   return DemoPage("Unsaved input",
                   "<p>Text typed here is not saved; leaving the page asks first.</p>\n"
                   "<input id=\"leave-page-field\" autofocus>\n"
@@ -74,7 +74,7 @@ std::string renderLeavePage() {
 
 // Far taller and wider than any window. Each place the page comes to rest at is
 // reported as `shown /demo/scroll/at/<report>/<x>/<y>`, numbered from 1.
-std::string renderScrollPage() {
+std::string RenderScrollPage() {
   return DemoPage(
       "Long page",
       "<p>This page is far longer than the window; its end is reached by scrolling only.</p>\n"

@@ -21,13 +21,13 @@ inline constexpr std::string_view kLastingCookie = "ostrel-lasting";
 inline constexpr std::string_view kSessionCookie = "ostrel-session";
 
 // Set-Cookie values for both cookies.
-std::vector<std::string> demoCookieHeaders();
+std::vector<std::string> DemoCookieHeaders();
 // The names of the demo cookies a Cookie header carries, in the header's order.
-std::vector<std::string> demoCookiesIn(std::string_view cookieHeader);
+std::vector<std::string> DemoCookiesIn(std::string_view cookieHeader);
 // The page that lists the demo cookies its request carried.
-std::string renderCookiesPage(const std::vector<std::string>& names);
+std::string RenderCookiesPage(const std::vector<std::string>& names);
 
-std::string renderLeavePage();
-std::string renderScrollPage();
+std::string RenderLeavePage();
+std::string RenderScrollPage();
 
 }  // namespace ostrel::localapp

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
   LocalAppServer server(
       {options.dropFolder, document.path, options.deadPort, options.startRedirect});
-  const auto port = server.bind(options.port);
+  const auto port = server.Bind(options.port);
   if (!port) {
     std::cerr << program << ": cannot listen on port " << options.port << '\n';
     return kExitFailure;
@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
     int received = 0;
     sigwait(&signals, &received);
     stopSignalled = true;
-    server.stop();
+    server.Stop();
   });
-  const bool served = server.run();
+  const bool served = server.Run();
   if (!stopSignalled) {
     kill(getpid(), SIGTERM);  // still blocked everywhere, so it only releases the waiter
   }

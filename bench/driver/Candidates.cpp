@@ -93,26 +93,26 @@ RunningCandidate::RunningCandidate(e2e::Session& session, const Candidate& candi
   }
   e2e::EnvOverrides env = UserFolders(home);
   for (const auto& [name, value] : extraEnv) env[name] = value;
-  process_ = session.start(candidate.argv, env);
+  process_ = session.Start(candidate.argv, env);
 }
 
 RunningCandidate::~RunningCandidate() {
   try {
-    stop();
+    Stop();
   } catch (...) {
     // Cleanup only: a folder that will not go is not worth ending the benchmark.
   }
 }
 
-void RunningCandidate::stop() {
-  if (process_.valid()) {
-    if (candidate_.stopsGracefully && process_.running()) {
+void RunningCandidate::Stop() {
+  if (process_.Valid()) {
+    if (candidate_.stopsGracefully && process_.Running()) {
       // The browser process alone: it closes its helpers itself and saves its
       // profile, which a signal to the whole group would cut short.
-      process_.signal(SIGTERM);
-      process_.wait(10s);
+      process_.Signal(SIGTERM);
+      process_.Wait(10s);
     }
-    process_.terminate(3s);
+    process_.Terminate(3s);
     process_ = e2e::Process();
     // Helpers that left the group (and were adopted by us) must not idle on
     // into the next run's figures.

@@ -48,7 +48,7 @@ class RunningCandidate {
   RunningCandidate& operator=(const RunningCandidate&) = delete;
 
   e2e::Process& RunningProcess() { return process_; }
-  void stop();
+  void Stop();
 
  private:
   const Candidate& candidate_;

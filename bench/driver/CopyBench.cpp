@@ -31,7 +31,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 class PseudoRandom {
  public:
   explicit PseudoRandom(std::uint64_t seed) : state_(seed | 1) {}
-  void fill(std::vector<char>& buffer) {
+  void Fill(std::vector<char>& buffer) {
     for (std::size_t i = 0; i + sizeof(std::uint64_t) <= buffer.size();
          i += sizeof(std::uint64_t)) {
       state_ ^= state_ >> 12;
@@ -51,7 +51,7 @@ void WriteRandomFile(const fs::path& path, std::uintmax_t bytes, PseudoRandom& r
   std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes, kChunk)));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (std::uintmax_t left = bytes; left > 0;) {
-    random.fill(buffer);
+    random.Fill(buffer);
     const auto now = static_cast<std::streamsize>(std::min<std::uintmax_t>(left, buffer.size()));
     out.write(buffer.data(), now);
     left -= static_cast<std::uintmax_t>(now);
@@ -167,8 +167,8 @@ double TimeCopy(const Copier& copier, const std::vector<std::string>& sources,
   std::this_thread::sleep_for(1s);
 
   const auto start = std::chrono::steady_clock::now();
-  e2e::Process copy = e2e::Process::spawn(argv);
-  const auto status = copy.wait(std::chrono::minutes(10));
+  e2e::Process copy = e2e::Process::Spawn(argv);
+  const auto status = copy.Wait(std::chrono::minutes(10));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -48,7 +48,7 @@ FirstWindowSample MeasureOne(e2e::Session& session, const Candidate& candidate,
                              const FirstWindowPlan& plan, bool serverUp,
                              std::vector<std::string>& notes) {
   FirstWindowSample sample{kNaN, kNaN, kNaN};
-  e2e::X11& x = session.x();
+  e2e::X11& x = session.X();
   const auto clients = x.ClientWindows();
   const std::set<e2e::WindowId> known(clients.begin(), clients.end());
   const e2e::Image desktop = x.CaptureScreen();
@@ -69,11 +69,11 @@ FirstWindowSample MeasureOne(e2e::Session& session, const Candidate& candidate,
     }
     if (window) {
       const double nowMs = MsSince(spawnNs);
-      const auto area = x.geometry(*window);
+      const auto area = x.Geometry(*window);
       if (area) {
         const e2e::Image shown = x.CaptureRect(*area);
         if (std::isnan(sample.frameMs) &&
-            shown.FractionDifferent(desktop.crop(*area), kPixelTolerance) > kPaintedFraction) {
+            shown.FractionDifferent(desktop.Crop(*area), kPixelTolerance) > kPaintedFraction) {
           sample.frameMs = nowMs;
         }
         if (launcher && std::isnan(sample.logoMs) &&
@@ -147,7 +147,7 @@ FirstWindowResults MeasureFirstWindows(e2e::Session& session,
         std::this_thread::sleep_for(500ms);
       }
     }
-    if (app) app->terminate();
+    if (app) app->Terminate();
   }
   return results;
 }

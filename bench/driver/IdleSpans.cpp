@@ -26,7 +26,7 @@ std::vector<IdleSpan> MeasureOne(e2e::Session& session, const Candidate& candida
                                  const IdlePlan& plan, std::vector<std::string>& notes) {
   const auto known = FetchBeaconTimes(plan.port, kFirstPaint);
   RunningCandidate running(session, candidate, plan.scratch);
-  const pid_t root = running.RunningProcess().pid();
+  const pid_t root = running.RunningProcess().Pid();
   const auto paint =
       WaitForNewBeacon(plan.port, kFirstPaint, known ? known->size() : 0, plan.paintTimeout);
   if (!paint) {

@@ -248,7 +248,7 @@ void RunDesktopSections(const Options& options, const std::optional<fs::path>& c
       plan.scratch = scratch;
       report.pageCrashes = MeasurePageCrashes(session, launcher, plan);
     }
-    app.terminate();
+    app.Terminate();
   }
   if (wanted("second-window")) {
     SecondWindowPlan plan;

@@ -39,7 +39,7 @@ PageCrashResults MeasurePageCrashes(e2e::Session& session, const Candidate& laun
   const auto known = FetchBeaconTimes(plan.port, kFirstPaint);
   std::size_t paints = known ? known->size() : 0;
   RunningCandidate running(session, launcher, plan.scratch);
-  const pid_t root = running.RunningProcess().pid();
+  const pid_t root = running.RunningProcess().Pid();
   if (!WaitForNewBeacon(plan.port, kFirstPaint, paints, plan.paintTimeout)) {
     results.notes.push_back("page crash: the launcher's page never came up");
     return results;

@@ -31,7 +31,7 @@ struct StartedApp {
 // moment, not the spawn, is when the server answers.
 std::optional<StartedApp> StartLocalApp(e2e::Session& session, const RecoveryPlan& plan) {
   StartedApp app;
-  app.process = session.start({plan.localApp.string(), "--port", std::to_string(plan.port),
+  app.process = session.Start({plan.localApp.string(), "--port", std::to_string(plan.port),
                                "--drop-folder", plan.dropFolder.string(), "--print-port"},
                               {}, true);
   const auto line = app.process.WaitForLine(
@@ -79,8 +79,8 @@ void MeasureColdStarts(e2e::Session& session, const Candidate& launcher, const R
               << delay.count() << " ms, page " << std::fixed << std::setprecision(0)
               << results.fromListeningMs.back() << " ms after it listened, "
               << results.fromFirstRequestMs.back() << " ms after the first request\n";
-    running.stop();
-    app->process.terminate();
+    running.Stop();
+    app->process.Terminate();
   }
 }
 
@@ -88,11 +88,11 @@ void MeasureColdStarts(e2e::Session& session, const Candidate& launcher, const R
 // until the window changes: with the server down, to the launcher's logo.
 bool FollowLinkAndSeeTheOutage(e2e::Session& session, e2e::WindowId window) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    session.UserInput().key("Tab");
-    const e2e::Image before = session.x().capture(window);
-    session.UserInput().key("Return");
+    session.UserInput().Key("Tab");
+    const e2e::Image before = session.X().Capture(window);
+    session.UserInput().Key("Return");
     if (e2e::WaitUntil(
-            [&] { return session.x().capture(window).FractionDifferent(before, 8) > 0.05; }, 5s,
+            [&] { return session.X().Capture(window).FractionDifferent(before, 8) > 0.05; }, 5s,
             50ms)) {
       return true;
     }
@@ -108,14 +108,14 @@ void MeasureRestarts(e2e::Session& session, const Candidate& launcher, const Rec
     return;
   }
   RunningCandidate running(session, launcher, plan.scratch);
-  const auto window = session.x().WaitForWindow(e2e::Session::LauncherTitle(), 60s);
+  const auto window = session.X().WaitForWindow(e2e::Session::LauncherTitle(), 60s);
   if (!window || !WaitForNewBeacon(plan.port, kFirstPaint, 0, 60s) ||
-      !e2e::WaitUntil([&] { return session.x().ActiveWindow() == *window; }, 30s)) {
+      !e2e::WaitUntil([&] { return session.X().ActiveWindow() == *window; }, 30s)) {
     results.notes.push_back("restart: the launcher's page never came up with the focus");
     return;
   }
   for (int cycle = 1; cycle <= plan.restartCycles; ++cycle) {
-    app->process.terminate();
+    app->process.Terminate();
     if (!FollowLinkAndSeeTheOutage(session, *window)) {
       results.notes.push_back("restart cycle " + std::to_string(cycle) +
                               ": the launcher never showed the outage");

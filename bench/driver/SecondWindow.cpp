@@ -38,16 +38,16 @@ bool MeasureOne(e2e::Session& session, const Candidate& launcher, const SecondWi
   e2e::Process app = session.StartLocalApp(
       {"--drop-folder", plan.dropFolder.string(), "--start-redirect", kOpenerPage}, plan.port);
   RunningCandidate running(session, launcher, plan.scratch);
-  const pid_t root = running.RunningProcess().pid();
-  const auto window = session.x().WaitForWindow(e2e::Session::LauncherTitle(), 60s);
+  const pid_t root = running.RunningProcess().Pid();
+  const auto window = session.X().WaitForWindow(e2e::Session::LauncherTitle(), 60s);
   if (!window || !e2e::WaitUntil([&] { return Arrived(plan.port, kOpenerShown); }, 60s) ||
-      !e2e::WaitUntil([&] { return session.x().ActiveWindow() == *window; }, 30s)) {
+      !e2e::WaitUntil([&] { return session.X().ActiveWindow() == *window; }, 30s)) {
     results.notes.push_back("second window: the opener page never came up with the focus");
     return false;
   }
   std::this_thread::sleep_for(plan.settle);
   ReadMemory(root, results.privateBeforeMb, results.pssBeforeMb);
-  session.UserInput().key("o");
+  session.UserInput().Key("o");
   if (!e2e::WaitUntil([&] { return Arrived(plan.port, kSecondShown); }, 30s)) {
     results.privateAfterMb.push_back(kNaN);
     results.pssAfterMb.push_back(kNaN);
@@ -56,8 +56,8 @@ bool MeasureOne(e2e::Session& session, const Candidate& launcher, const SecondWi
   }
   std::this_thread::sleep_for(plan.settle);
   ReadMemory(root, results.privateAfterMb, results.pssAfterMb);
-  running.stop();
-  app.terminate();
+  running.Stop();
+  app.Terminate();
   return true;
 }
 

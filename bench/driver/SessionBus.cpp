@@ -71,7 +71,7 @@ std::optional<std::string> StartBus(e2e::Session& session, Bus bus, const fs::pa
     WriteConfig(folder, hanging);
     argv.push_back("--config-file=" + (folder / "bus.conf").string());
   }
-  daemon = session.start(argv, {}, true);
+  daemon = session.Start(argv, {}, true);
   return daemon.ReadLine(10s);
 }
 
@@ -114,7 +114,7 @@ double MeasureRun(e2e::Session& session, const Candidate& launcher, const Varian
       notes.push_back(std::string(variant.name) + ": no first paint within 60 s");
     }
   }
-  daemon.terminate(2s);
+  daemon.Terminate(2s);
   // Services the bus started outlive it; they are ours (orphans come to us).
   e2e::KillStrayDescendants();
   fs::remove_all(folder, ignored);

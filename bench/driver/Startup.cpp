@@ -42,7 +42,7 @@ StartupSample MeasureOne(e2e::Session& session, const Candidate& candidate, cons
   const std::size_t known = KnownPaints(plan.port);
   const std::int64_t spawnNs = MonotonicNowNs();
   RunningCandidate running(session, candidate, plan.scratch);
-  const pid_t root = running.RunningProcess().pid();
+  const pid_t root = running.RunningProcess().Pid();
 
   const std::optional<std::int64_t> paintNs =
       WaitForNewBeacon(plan.port, kFirstPaint, known, plan.paintTimeout);

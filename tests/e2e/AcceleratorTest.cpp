@@ -33,7 +33,7 @@ class AcceleratorTest : public LocalAppTest {
 
   // The stand-in on `page`, the launcher showing it with the focus in its
   // window, and the width of the page's view at the zoom it starts with.
-  void open(const std::string& page, const std::string& click = "") {
+  void Open(const std::string& page, const std::string& click = "") {
     app_ = StartAppOn(page, click);
     StartLauncher(click.empty());
   }
@@ -47,13 +47,13 @@ class AcceleratorTest : public LocalAppTest {
     ASSERT_NE(window_, 0U);
     ASSERT_TRUE(WaitUntil([&] { return ShownCount(kKeysPage) > shownBefore; }, kPageTimeout))
         << "the keys page was not shown: " << Beacons();
-    ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window_; }, kPageTimeout));
-    ASSERT_TRUE(WaitUntil([&] { return latestWidth().has_value(); }, kActTimeout));
-    if (untilReady) ASSERT_TRUE(waitUntilReady());
+    ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == window_; }, kPageTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return LatestWidth().has_value(); }, kActTimeout));
+    if (untilReady) ASSERT_TRUE(WaitUntilReady());
   }
 
   // The width the page reported last, in CSS pixels.
-  std::optional<int> latestWidth() {
+  std::optional<int> LatestWidth() {
     static const std::regex kWidth(R"re("shown /demo/keys/width/(\d+)/(\d+)")re");
     const std::string beacons = Beacons();
     long long latest = -1;
@@ -71,23 +71,23 @@ class AcceleratorTest : public LocalAppTest {
 
   // Waits until the page's width is that of `percent` zoom, given its width at
   // 100 %; rounding allows a pixel either way.
-  bool waitForZoom(int widthAtHundred, int percent) {
+  bool WaitForZoom(int widthAtHundred, int percent) {
     const double expected = widthAtHundred * 100.0 / percent;
     return WaitUntil(
         [&] {
-          const auto width = latestWidth();
+          const auto width = LatestWidth();
           return width && std::abs(*width - expected) <= 1.5;
         },
         kActTimeout);
   }
 
   // The page has loaded as often as it was shown: the browser's keys act.
-  bool waitUntilReady() {
+  bool WaitUntilReady() {
     return WaitUntil([&] { return ShownCount("/demo/keys/ready") >= ShownCount(kKeysPage); },
                      kActTimeout);
   }
 
-  bool waitForBeacon(const std::string& what, int times = 1) {
+  bool WaitForBeacon(const std::string& what, int times = 1) {
     return WaitUntil([&] { return ShownCount(std::string(kKeysPage) + "/" + what) >= times; },
                      kActTimeout);
   }
@@ -99,8 +99,8 @@ class AcceleratorTest : public LocalAppTest {
 
 // One key after another, each against what the page sees next.
 TEST_F(AcceleratorTest, ReloadAndZoomKeysActOnThePage) {
-  ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
-  const int atHundred = latestWidth().value_or(0);
+  ASSERT_NO_FATAL_FAILURE(Open(kKeysPage));
+  const int atHundred = LatestWidth().value_or(0);
   ASSERT_GT(atHundred, 200);
 
   struct Step {
@@ -117,104 +117,104 @@ TEST_F(AcceleratorTest, ReloadAndZoomKeysActOnThePage) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.key) + (step.modifiers == kControl ? " with Control" : ""));
-    ASSERT_TRUE(waitUntilReady());
-    UserInput().key(step.key, step.modifiers);
+    ASSERT_TRUE(WaitUntilReady());
+    UserInput().Key(step.key, step.modifiers);
     EXPECT_TRUE(WaitUntil([&] { return ShownCount(kKeysPage) >= step.showings; }, kActTimeout));
-    EXPECT_TRUE(waitForZoom(atHundred, step.percent)) << "width " << latestWidth().value_or(0);
+    EXPECT_TRUE(WaitForZoom(atHundred, step.percent)) << "width " << LatestWidth().value_or(0);
     // A reload may come late: it is counted once, not twice.
     EXPECT_EQ(ShownCount(kKeysPage), step.showings);
   }
 
   // Control and the wheel: up zooms in, down zooms out.
-  const auto window = x().geometry(window_);
+  const auto window = X().Geometry(window_);
   ASSERT_TRUE(window.has_value());
-  UserInput().KeyDown(Input::keysym("Control_L"));
-  UserInput().scroll(window->centre(), -1);
-  UserInput().KeyUp(Input::keysym("Control_L"));
-  EXPECT_TRUE(waitForZoom(atHundred, 110)) << "width " << latestWidth().value_or(0);
-  UserInput().KeyDown(Input::keysym("Control_L"));
-  UserInput().scroll(window->centre(), 2);
-  UserInput().KeyUp(Input::keysym("Control_L"));
-  EXPECT_TRUE(waitForZoom(atHundred, 90)) << "width " << latestWidth().value_or(0);
+  UserInput().KeyDown(Input::Keysym("Control_L"));
+  UserInput().Scroll(window->Centre(), -1);
+  UserInput().KeyUp(Input::Keysym("Control_L"));
+  EXPECT_TRUE(WaitForZoom(atHundred, 110)) << "width " << LatestWidth().value_or(0);
+  UserInput().KeyDown(Input::Keysym("Control_L"));
+  UserInput().Scroll(window->Centre(), 2);
+  UserInput().KeyUp(Input::Keysym("Control_L"));
+  EXPECT_TRUE(WaitForZoom(atHundred, 90)) << "width " << LatestWidth().value_or(0);
 
   // The letters typed went nowhere but the page, once each.
-  UserInput().type("qz");
-  EXPECT_TRUE(waitForBeacon("key/q"));
-  EXPECT_TRUE(waitForBeacon("key/z"));
+  UserInput().Type("qz");
+  EXPECT_TRUE(WaitForBeacon("key/q"));
+  EXPECT_TRUE(WaitForBeacon("key/z"));
   EXPECT_EQ(ShownCount("/demo/keys/key/q"), 1);
 }
 
 TEST_F(AcceleratorTest, ControlFOpensTheFindBarThatFindsAndEscapeGivesThePageItsKeysBack) {
-  ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
-  UserInput().key("f", kControl);
-  ASSERT_TRUE(waitForBeacon("blur")) << "the bar did not take the focus: " << Beacons();
+  ASSERT_NO_FATAL_FAILURE(Open(kKeysPage));
+  UserInput().Key("f", kControl);
+  ASSERT_TRUE(WaitForBeacon("blur")) << "the bar did not take the focus: " << Beacons();
   // Typed into the bar, not the page: the match is selected, the page sees no key.
-  UserInput().type("needle", 20ms);
-  EXPECT_TRUE(waitForBeacon("selected/needle")) << Beacons();
+  UserInput().Type("needle", 20ms);
+  EXPECT_TRUE(WaitForBeacon("selected/needle")) << Beacons();
   EXPECT_EQ(ShownCount("/demo/keys/key/n"), 0) << "the page got the bar's text";
-  UserInput().key("Return");
-  UserInput().key("F3", kShift);
-  UserInput().key("Escape");
-  ASSERT_TRUE(waitForBeacon("focus")) << Beacons();
-  UserInput().type("q");
-  EXPECT_TRUE(waitForBeacon("key/q")) << "the page did not get its keys back: " << Beacons();
+  UserInput().Key("Return");
+  UserInput().Key("F3", kShift);
+  UserInput().Key("Escape");
+  ASSERT_TRUE(WaitForBeacon("focus")) << Beacons();
+  UserInput().Type("q");
+  EXPECT_TRUE(WaitForBeacon("key/q")) << "the page did not get its keys back: " << Beacons();
   // F3 on the page opens the bar again with the text to find.
-  UserInput().key("F3");
-  ASSERT_TRUE(waitForBeacon("blur", 2)) << "F3 did not open the bar: " << Beacons();
-  UserInput().type("x");
-  UserInput().key("Escape");
-  UserInput().type("w");
-  EXPECT_TRUE(waitForBeacon("key/w"));
+  UserInput().Key("F3");
+  ASSERT_TRUE(WaitForBeacon("blur", 2)) << "F3 did not open the bar: " << Beacons();
+  UserInput().Type("x");
+  UserInput().Key("Escape");
+  UserInput().Type("w");
+  EXPECT_TRUE(WaitForBeacon("key/w"));
   EXPECT_EQ(ShownCount("/demo/keys/key/x"), 0) << "the bar did not take the text";
 }
 
 TEST_F(AcceleratorTest, APageThatTakesControlFKeepsIt) {
-  ASSERT_NO_FATAL_FAILURE(open(std::string(kKeysPage) + "?keep-find"));
-  UserInput().key("f", kControl);
-  EXPECT_TRUE(waitForBeacon("kept-find")) << Beacons();
-  UserInput().type("q");
-  EXPECT_TRUE(waitForBeacon("key/q")) << "a find bar took the page's keys: " << Beacons();
+  ASSERT_NO_FATAL_FAILURE(Open(std::string(kKeysPage) + "?keep-find"));
+  UserInput().Key("f", kControl);
+  EXPECT_TRUE(WaitForBeacon("kept-find")) << Beacons();
+  UserInput().Type("q");
+  EXPECT_TRUE(WaitForBeacon("key/q")) << "a find bar took the page's keys: " << Beacons();
 }
 
 TEST_F(AcceleratorTest, ControlPOpensThePrintDialog) {
-  ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
-  UserInput().key("p", kControl);
-  const auto dialog = x().WaitForWindow("Print", kActTimeout);
+  ASSERT_NO_FATAL_FAILURE(Open(kKeysPage));
+  UserInput().Key("p", kControl);
+  const auto dialog = X().WaitForWindow("Print", kActTimeout);
   ASSERT_TRUE(dialog.has_value()) << XSession().LogText(launcher_);
-  ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == dialog; }, kActTimeout));
-  UserInput().key("Escape");
-  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows("Print") == 0; }, kActTimeout));
+  ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == dialog; }, kActTimeout));
+  UserInput().Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return X().CountWindows("Print") == 0; }, kActTimeout));
   // Back on the page, which keeps its keys.
-  ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window_; }, kActTimeout));
-  UserInput().type("q");
-  EXPECT_TRUE(waitForBeacon("key/q"));
-  EXPECT_TRUE(launcher_.running());
+  ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == window_; }, kActTimeout));
+  UserInput().Type("q");
+  EXPECT_TRUE(WaitForBeacon("key/q"));
+  EXPECT_TRUE(launcher_.Running());
 }
 
 TEST_F(AcceleratorTest, TheZoomLastsAcrossARestartInTheUsersDataFolder) {
-  ASSERT_NO_FATAL_FAILURE(open(kKeysPage));
-  const int atHundred = latestWidth().value_or(0);
-  UserInput().key("equal", kControl);
-  UserInput().key("equal", kControl);
-  ASSERT_TRUE(waitForZoom(atHundred, 125)) << "width " << latestWidth().value_or(0);
+  ASSERT_NO_FATAL_FAILURE(Open(kKeysPage));
+  const int atHundred = LatestWidth().value_or(0);
+  UserInput().Key("equal", kControl);
+  UserInput().Key("equal", kControl);
+  ASSERT_TRUE(WaitForZoom(atHundred, 125)) << "width " << LatestWidth().value_or(0);
 
   EXPECT_EQ(ReadAll(XSession().DataHome() / "ostrel" / "zoom"), "125\n");
 
-  launcher_.terminate();
+  launcher_.Terminate();
   ASSERT_NO_FATAL_FAILURE(StartLauncher());
-  EXPECT_TRUE(waitForZoom(atHundred, 125)) << "width " << latestWidth().value_or(0);
+  EXPECT_TRUE(WaitForZoom(atHundred, 125)) << "width " << LatestWidth().value_or(0);
 }
 
 TEST_F(AcceleratorTest, TheMouseBackButtonLeavesAPictureForThePageBefore) {
-  ASSERT_NO_FATAL_FAILURE(open(kKeysPage, "picture-link"));
-  ASSERT_TRUE(waitForBeacon("picture")) << "the picture did not open: " << Beacons();
-  const auto window = x().geometry(window_);
+  ASSERT_NO_FATAL_FAILURE(Open(kKeysPage, "picture-link"));
+  ASSERT_TRUE(WaitForBeacon("picture")) << "the picture did not open: " << Beacons();
+  const auto window = X().Geometry(window_);
   ASSERT_TRUE(window.has_value());
-  UserInput().click(window->centre(), Button::kBack);
+  UserInput().Click(window->Centre(), Button::kBack);
   EXPECT_TRUE(WaitUntil([&] { return ShownCount(kKeysPage) >= 2; }, kActTimeout))
       << "the page before did not come back: " << Beacons();
-  UserInput().click(window->centre(), Button::kForward);
-  EXPECT_TRUE(waitForBeacon("picture", 2)) << "forward did not show the picture again";
+  UserInput().Click(window->Centre(), Button::kForward);
+  EXPECT_TRUE(WaitForBeacon("picture", 2)) << "forward did not show the picture again";
   EXPECT_EQ(ShownCount(kKeysPage), 2);
 }
 
@@ -222,13 +222,13 @@ TEST_F(AcceleratorTest, TheMouseBackButtonLeavesAPictureForThePageBefore) {
 // second "Ostrel" window, not one named after the page's address); Enter gives
 // the default answer.
 TEST_F(AcceleratorTest, ThePagesQuestionsAreTitledWithTheLaunchersName) {
-  ASSERT_NO_FATAL_FAILURE(open(kKeysPage, "ask"));
+  ASSERT_NO_FATAL_FAILURE(Open(kKeysPage, "ask"));
   const std::string title = Session::LauncherTitle();
-  ASSERT_TRUE(WaitUntil([&] { return x().CountWindows(title) == 2; }, kActTimeout))
+  ASSERT_TRUE(WaitUntil([&] { return X().CountWindows(title) == 2; }, kActTimeout))
       << "no dialog titled " << title;
-  UserInput().key("Return");
-  EXPECT_TRUE(waitForBeacon("answer/yes")) << Beacons();
-  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows(title) == 1; }, kActTimeout));
+  UserInput().Key("Return");
+  EXPECT_TRUE(WaitForBeacon("answer/yes")) << Beacons();
+  EXPECT_TRUE(WaitUntil([&] { return X().CountWindows(title) == 1; }, kActTimeout));
 }
 
 }  // namespace

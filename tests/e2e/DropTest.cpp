@@ -146,7 +146,7 @@ class DropTest : public LauncherTest {
     if (!startPage.empty()) appArgs.insert(appArgs.end(), {"--start-redirect", startPage});
     app_ = XSession().StartLocalApp(appArgs);
     launcher_ = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
-    const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+    const auto window = X().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
     EXPECT_TRUE(window.has_value()) << XSession().LogText(launcher_);
     if (!window) return {};
     const std::string shownPath = startPage.substr(0, startPage.find('?'));
@@ -154,7 +154,7 @@ class DropTest : public LauncherTest {
         WaitUntil([&] { return startPage.empty() ? StartPageShown() : Showings(shownPath) > 0; },
                   kPageTimeout))
         << XSession().LogText(launcher_);
-    return x().geometry(*window).value_or(Rect{});
+    return X().Geometry(*window).value_or(Rect{});
   }
 
   // A program offering `files` for dragging, in a small window over the launcher.
@@ -165,17 +165,17 @@ class DropTest : public LauncherTest {
   Rect StartDragSource(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{OSTREL_DRAGSOURCE_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    dragSource_ = XSession().start(argv, {}, true);
-    const auto window = x().WaitForWindow(kDragSourceTitle, kWindowTimeout);
+    dragSource_ = XSession().Start(argv, {}, true);
+    const auto window = X().WaitForWindow(kDragSourceTitle, kWindowTimeout);
     EXPECT_TRUE(window.has_value()) << XSession().LogText(dragSource_);
     if (!window) return {};
     const Rect frame{40, 80, 260, 180};
-    x().MoveResize(*window, frame);
+    X().MoveResize(*window, frame);
     std::optional<Rect> placed;
     EXPECT_TRUE(WaitUntil(
         [&] {
-          placed = x().geometry(*window);
-          return placed && frame.contains(placed->centre()) && x().IsMappedViewable(*window);
+          placed = X().Geometry(*window);
+          return placed && frame.contains(placed->Centre()) && X().IsMappedViewable(*window);
         },
         kPageTimeout));
     return placed.value_or(Rect{});
@@ -186,8 +186,8 @@ class DropTest : public LauncherTest {
   void DragAndDrop(Point from, Point to, bool shift = false) {
     UserInput().MoveTo(from);
     std::this_thread::sleep_for(100ms);
-    if (shift) UserInput().KeyDown(Input::keysym("Shift_L"));
-    UserInput().press();
+    if (shift) UserInput().KeyDown(Input::Keysym("Shift_L"));
+    UserInput().Press();
     constexpr int kSteps = 40;
     for (int i = 1; i <= kSteps; ++i) {
       std::this_thread::sleep_for(25ms);
@@ -195,8 +195,8 @@ class DropTest : public LauncherTest {
           {from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps});
     }
     std::this_thread::sleep_for(400ms);
-    UserInput().release();
-    if (shift) UserInput().KeyUp(Input::keysym("Shift_L"));
+    UserInput().Release();
+    if (shift) UserInput().KeyUp(Input::Keysym("Shift_L"));
   }
 
   // The lines the drag source printed up to the end of its drag.
@@ -245,7 +245,7 @@ class DropTest : public LauncherTest {
   // background, dark over any page.
   bool BarShown(const Rect& page) {
     const Rect barFoot{page.x, page.y + page.height - 3, page.width / 2, 2};
-    return x().CaptureRect(barFoot).FractionNear(Rgb{45, 45, 45}, 40) > 0.9;
+    return X().CaptureRect(barFoot).FractionNear(Rgb{45, 45, 45}, 40) > 0.9;
   }
 
   static void ExpectWholeCopy(const fs::path& copy, const fs::path& original) {
@@ -284,7 +284,7 @@ TEST_F(DropTest, DroppedFilesAreCopiedWholeAndTheImportPageListsThem) {
   ASSERT_FALSE(source.empty());
   const int showingsBefore = ImportPageShowings();
 
-  DragAndDrop(source.centre(), OnThePage(page));
+  DragAndDrop(source.Centre(), OnThePage(page));
 
   const std::set<std::string> expected{"data.bin", "name with spaces.txt",
                                        "Grüße, 表 & ünïcødé.txt", "already there.txt"};
@@ -322,7 +322,7 @@ TEST_F(DropTest, AMoveIsRefusedSoTheDragSourceNeverDeletesItsFiles) {
   ASSERT_FALSE(source.empty());
   const int showingsBefore = ImportPageShowings();
 
-  DragAndDrop(source.centre(), OnThePage(page), /*shift=*/true);
+  DragAndDrop(source.Centre(), OnThePage(page), /*shift=*/true);
 
   const std::vector<std::string> report = DragReport();
   EXPECT_NE(std::find(report.begin(), report.end(), "drag-end"), report.end())
@@ -352,7 +352,7 @@ TEST_F(DropTest, ADragThatNamesNoFileOfThisMachineIsRefusedAndKeepsThePage) {
     const Rect source = StartDragSource(arguments);
     ASSERT_FALSE(source.empty());
 
-    DragAndDrop(source.centre(), OnThePage(page));
+    DragAndDrop(source.Centre(), OnThePage(page));
 
     const std::vector<std::string> report = DragReport();
     const bool refused = std::find(report.begin(), report.end(), "drop-refused") != report.end();
@@ -363,7 +363,7 @@ TEST_F(DropTest, ADragThatNamesNoFileOfThisMachineIsRefusedAndKeepsThePage) {
         << "counted as a drop: " << ::testing::PrintToString(Listing(DropFolder()));
     // The next drag source has the same title: this one's window goes first.
     dragSource_ = Process();
-    ASSERT_TRUE(WaitUntil([&] { return x().CountWindows(kDragSourceTitle) == 0; }, kPageTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return X().CountWindows(kDragSourceTitle) == 0; }, kPageTimeout));
   }
 }
 
@@ -408,7 +408,7 @@ TEST_F(DropTest, ALongDropKeepsTheWindowAliveShowsItsProgressAndCanBeStopped) {
 
   const Rect page = StartLauncher();
   ASSERT_FALSE(page.empty());
-  const auto window = x().FindWindow(Session::LauncherTitle());
+  const auto window = X().FindWindow(Session::LauncherTitle());
   ASSERT_TRUE(window.has_value());
   const Rect barArea{page.x, page.y + page.height - 30, page.width, 30};
   const auto barShown = [&] { return BarShown(page); };
@@ -417,39 +417,39 @@ TEST_F(DropTest, ALongDropKeepsTheWindowAliveShowsItsProgressAndCanBeStopped) {
   int showings = ImportPageShowings();
   Rect source = StartDragSource(std::vector<fs::path>{small});
   ASSERT_FALSE(source.empty());
-  DragAndDrop(source.centre(), OnThePage(page));
+  DragAndDrop(source.Centre(), OnThePage(page));
   EXPECT_TRUE(WaitUntil([&] { return ImportPageShowings() == showings + 1; }, kPageTimeout));
   EXPECT_EQ(ReadFile(DropFolder() / "small.txt"), "small\n");
   EXPECT_FALSE(barShown()) << "a small drop showed the progress bar";
   dragSource_ = Process();
-  ASSERT_TRUE(WaitUntil([&] { return x().CountWindows(kDragSourceTitle) == 0; }, kPageTimeout));
+  ASSERT_TRUE(WaitUntil([&] { return X().CountWindows(kDragSourceTitle) == 0; }, kPageTimeout));
 
   // The large drop.
   showings = ImportPageShowings();
   source = StartDragSource(large);
   ASSERT_FALSE(source.empty());
-  DragAndDrop(source.centre(), OnThePage(page));
+  DragAndDrop(source.Centre(), OnThePage(page));
   ASSERT_TRUE(WaitUntil(barShown, kDropTimeout)) << "no progress bar";
   EXPECT_EQ(ImportPageShowings(), showings) << "the import page opened before the copies ended";
 
   // The window paints: the bar moves on (or goes once the copies end).
-  const Image before = x().CaptureRect(barArea);
-  EXPECT_TRUE(WaitUntil([&] { return x().CaptureRect(barArea).FractionDifferent(before, 16) > 0; },
+  const Image before = X().CaptureRect(barArea);
+  EXPECT_TRUE(WaitUntil([&] { return X().CaptureRect(barArea).FractionDifferent(before, 16) > 0; },
                         kPageTimeout))
       << "the window did not paint while copying";
 
   // A second start is handed over: it ends with 255, and the window comes to the front.
-  const auto dragWindow = x().FindWindow(kDragSourceTitle);
+  const auto dragWindow = X().FindWindow(kDragSourceTitle);
   ASSERT_TRUE(dragWindow.has_value());
-  x().activate(*dragWindow);
-  WaitUntil([&] { return x().ActiveWindow() == dragWindow; }, 5s);
+  X().Activate(*dragWindow);
+  WaitUntil([&] { return X().ActiveWindow() == dragWindow; }, 5s);
   Process second = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
-  EXPECT_EQ(second.wait(60s), std::optional<int>(255)) << XSession().LogText(second);
-  EXPECT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window; }, kPageTimeout))
+  EXPECT_EQ(second.Wait(60s), std::optional<int>(255)) << XSession().LogText(second);
+  EXPECT_TRUE(WaitUntil([&] { return X().ActiveWindow() == window; }, kPageTimeout))
       << "the running window did not come to the front";
 
   // Escape stops the copies; the import page opens all the same, once.
-  UserInput().key("Escape");
+  UserInput().Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return ImportPageShowings() == showings + 1; }, 60s));
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(ImportPageShowings(), showings + 1);
@@ -468,36 +468,36 @@ TEST_F(DropTest, ClosingTheWindowDuringALongDropAsksWhetherToStopTheCopies) {
   const std::vector<fs::path> large = LargeSources();
   const Rect page = StartLauncher();
   ASSERT_FALSE(page.empty());
-  const auto window = x().FindWindow(Session::LauncherTitle());
+  const auto window = X().FindWindow(Session::LauncherTitle());
   ASSERT_TRUE(window.has_value());
   const Rect source = StartDragSource(large);
   ASSERT_FALSE(source.empty());
-  DragAndDrop(source.centre(), OnThePage(page));
+  DragAndDrop(source.Centre(), OnThePage(page));
   ASSERT_TRUE(WaitUntil([&] { return BarShown(page); }, kDropTimeout)) << "no progress bar";
   const auto dialogUp = [&] {
-    const auto active = x().ActiveWindow();
-    return active.has_value() && active != window && x().pid(*active) == launcher_.pid();
+    const auto active = X().ActiveWindow();
+    return active.has_value() && active != window && X().Pid(*active) == launcher_.Pid();
   };
   // As a person closes it: the window is in front, and the question comes over it.
   const auto closeWindow = [&] {
-    x().activate(*window);
-    WaitUntil([&] { return x().ActiveWindow() == window; }, kPageTimeout);
-    x().close(*window);
+    X().Activate(*window);
+    WaitUntil([&] { return X().ActiveWindow() == window; }, kPageTimeout);
+    X().Close(*window);
   };
 
   // "Keep copying" (Escape in the question): the window stays.
   closeWindow();
   ASSERT_TRUE(WaitUntil(dialogUp, kPageTimeout)) << "no question";
-  UserInput().key("Escape");
+  UserInput().Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return !dialogUp(); }, kPageTimeout));
-  EXPECT_EQ(launcher_.wait(1s), std::nullopt) << "the launcher ended";
-  EXPECT_TRUE(x().FindWindow(Session::LauncherTitle()).has_value());
+  EXPECT_EQ(launcher_.Wait(1s), std::nullopt) << "the launcher ended";
+  EXPECT_TRUE(X().FindWindow(Session::LauncherTitle()).has_value());
 
   // "Stop copying": the launcher ends as after any close, with nothing partial.
   closeWindow();
   ASSERT_TRUE(WaitUntil(dialogUp, kPageTimeout)) << "no question";
-  UserInput().key("s", kAlt);
-  EXPECT_EQ(launcher_.wait(60s), std::optional<int>(0)) << XSession().LogText(launcher_);
+  UserInput().Key("s", kAlt);
+  EXPECT_EQ(launcher_.Wait(60s), std::optional<int>(0)) << XSession().LogText(launcher_);
   for (const auto& entry : fs::directory_iterator(DropFolder())) {
     SCOPED_TRACE(entry.path().filename().string());
     ExpectWholeCopy(entry.path(), sources_ / entry.path().filename());

@@ -66,7 +66,7 @@ class KeyboardTest : public LauncherTest {
   void OpenLauncher() {
     app_ = XSession().StartLocalApp();
     launcher_ = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
-    const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+    const auto window = X().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
     ASSERT_TRUE(window.has_value()) << XSession().LogText(launcher_);
     window_ = *window;
     ASSERT_TRUE(WaitUntil(
@@ -76,7 +76,7 @@ class KeyboardTest : public LauncherTest {
         },
         kPageTimeout))
         << "the start page was never painted";
-    ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window_; }, kPageTimeout));
+    ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == window_; }, kPageTimeout));
   }
 
   // From the start page to the form page by the keyboard, as a person would
@@ -85,8 +85,8 @@ class KeyboardTest : public LauncherTest {
     const auto start = HttpGet(Session::LauncherPort(), "/?nopopup");
     const auto tabs = TabsToReach(start.body, "link-form");
     ASSERT_TRUE(tabs.has_value()) << "the start page has no link to the form";
-    for (int i = 0; i < *tabs; ++i) UserInput().key("Tab");
-    UserInput().key("Return");
+    for (int i = 0; i < *tabs; ++i) UserInput().Key("Tab");
+    UserInput().Key("Return");
     // Each page reports its showing; keys sent before then could still reach
     // the page being left.
     ASSERT_TRUE(WaitUntil(
@@ -103,7 +103,7 @@ class KeyboardTest : public LauncherTest {
     const auto form = HttpGet(Session::LauncherPort(), "/demo/form");
     const auto tabs = TabsToReach(form.body, id);
     ASSERT_TRUE(tabs.has_value()) << "the form page has no field " << id;
-    for (int i = 0; i < *tabs; ++i) UserInput().key("Tab");
+    for (int i = 0; i < *tabs; ++i) UserInput().Key("Tab");
   }
 
   // The form's record once it has been sent `times` times, and after a pause
@@ -146,10 +146,10 @@ TEST_F(KeyboardTest, TypedTextArrivesOnceAndEnterSendsTheFormOnce) {
   ASSERT_NO_FATAL_FAILURE(OpenLauncher());
   ASSERT_NO_FATAL_FAILURE(OpenFormPage());
   ASSERT_NO_FATAL_FAILURE(FocusField("field-a"));
-  UserInput().type("Hello, World 42", kPerKey);
-  UserInput().key("Tab");
-  UserInput().type("q", kPerKey);
-  UserInput().key("Return");
+  UserInput().Type("Hello, World 42", kPerKey);
+  UserInput().Key("Tab");
+  UserInput().Type("q", kPerKey);
+  UserInput().Key("Return");
 
   const std::string record = SentForm(1);
   EXPECT_EQ(JsonField(record, "field-a"), "Hello, World 42") << record;
@@ -172,19 +172,19 @@ TEST_F(KeyboardTest, EditingKeysFocusMovesAndTheClipboardEachActOnce) {
   ASSERT_NO_FATAL_FAILURE(OpenLauncher());
   ASSERT_NO_FATAL_FAILURE(OpenFormPage());
   ASSERT_NO_FATAL_FAILURE(FocusField("field-a"));
-  UserInput().type("ab", kPerKey);
-  UserInput().key("Left");
-  UserInput().type("X", kPerKey);
-  UserInput().key("End");
-  UserInput().key("BackSpace");
-  UserInput().key("Tab");
-  UserInput().type("cd", kPerKey);
-  UserInput().key("a", kControl);
-  UserInput().key("c", kControl);
-  UserInput().key("Tab", kShift);
-  UserInput().key("End");
-  UserInput().key("v", kControl);
-  UserInput().key("Return");
+  UserInput().Type("ab", kPerKey);
+  UserInput().Key("Left");
+  UserInput().Type("X", kPerKey);
+  UserInput().Key("End");
+  UserInput().Key("BackSpace");
+  UserInput().Key("Tab");
+  UserInput().Type("cd", kPerKey);
+  UserInput().Key("a", kControl);
+  UserInput().Key("c", kControl);
+  UserInput().Key("Tab", kShift);
+  UserInput().Key("End");
+  UserInput().Key("v", kControl);
+  UserInput().Key("Return");
 
   const std::string record = SentForm(1);
   EXPECT_EQ(JsonField(record, "field-a"), "aXcd") << record;

@@ -16,16 +16,16 @@ class MainWindowTest : public LauncherTest {
  protected:
   WindowId StartAndWaitForWindow(Process& launcher) {
     launcher = XSession().StartLauncher();
-    const auto window = x().WaitForWindow(Session::LauncherTitle(), 20s);
+    const auto window = X().WaitForWindow(Session::LauncherTitle(), 20s);
     if (!window) ADD_FAILURE() << "no window titled " << Session::LauncherTitle();
     return window.value_or(0);
   }
-  bool Maximized(WindowId window) { return x().StateOf(window).maximized(); }
+  bool Maximized(WindowId window) { return X().StateOf(window).Maximized(); }
   // Maximized as the user sees it: flagged so, and the frame over the whole
   // work area.
   bool MaximizedOverWorkArea(WindowId window) {
-    const auto frame = x().FrameGeometry(window);
-    const Rect area = x().WorkArea().value_or(x().screen());
+    const auto frame = X().FrameGeometry(window);
+    const Rect area = X().WorkArea().value_or(X().Screen());
     return Maximized(window) && frame && frame->x <= area.x && frame->y <= area.y &&
            frame->x + frame->width >= area.x + area.width &&
            frame->y + frame->height >= area.y + area.height;
@@ -46,36 +46,36 @@ TEST_F(MainWindowTest, OpensMaximizedNotResizableWithTheStartPage) {
   EXPECT_TRUE(WaitUntil([&] { return Maximized(window); }, 10s)) << "not maximized";
   EXPECT_TRUE(WaitUntil([&] { return FirstPaintArrived(); }, 20s)) << "start page never painted";
 
-  const AllowedActions actions = x().AllowedActionsOf(window);
-  EXPECT_TRUE(actions.maximize());
+  const AllowedActions actions = X().AllowedActionsOf(window);
+  EXPECT_TRUE(actions.Maximize());
   EXPECT_TRUE(actions.minimize);
   EXPECT_TRUE(actions.move);
   EXPECT_TRUE(actions.close);
 
   // A request to bring the window back to normal size undoes itself (so quickly
   // that the normal state may never be seen from outside).
-  x().unmaximize(window);
-  x().sync();
+  X().Unmaximize(window);
+  X().Sync();
   EXPECT_TRUE(WaitUntil([&] { return Maximized(window); }, 5s)) << "restore was not undone";
 
   // Resizing through the window manager, as a pager asks and as the user drags
   // with the window manager's resize gesture, leaves it maximized over the
   // whole work area.
-  const Rect area = x().WorkArea().value_or(x().screen());
-  x().MoveResize(window, {area.x + 50, area.y + 50, area.width / 2, area.height / 2});
+  const Rect area = X().WorkArea().value_or(X().Screen());
+  X().MoveResize(window, {area.x + 50, area.y + 50, area.width / 2, area.height / 2});
   const ResizeGesture gesture = ResizeGestureOf(XSession().WindowManagerInUse());
   const Point from{area.x + area.width * 3 / 4, area.y + area.height * 3 / 4};
-  UserInput().KeyDown(Input::keysym(gesture.modifierKey));
-  UserInput().drag(from, {from.x - 200, from.y - 200}, 10, 10ms,
+  UserInput().KeyDown(Input::Keysym(gesture.modifierKey));
+  UserInput().Drag(from, {from.x - 200, from.y - 200}, 10, 10ms,
                    static_cast<Button>(gesture.button));
-  UserInput().KeyUp(Input::keysym(gesture.modifierKey));
-  x().sync();
+  UserInput().KeyUp(Input::Keysym(gesture.modifierKey));
+  X().Sync();
   EXPECT_TRUE(WaitUntil([&] { return MaximizedOverWorkArea(window); }, 5s))
-      << "resized: " << testing::PrintToString(x().StateNames(window));
+      << "resized: " << testing::PrintToString(X().StateNames(window));
 
   // Closing through the window manager ends the launcher with 0.
-  x().close(window);
-  EXPECT_EQ(launcher.wait(10s), std::optional<int>(0));
+  X().Close(window);
+  EXPECT_EQ(launcher.Wait(10s), std::optional<int>(0));
 }
 
 TEST_F(MainWindowTest, SecondStartBringsBackTheMinimizedWindowAndEndsWith255) {
@@ -89,23 +89,23 @@ TEST_F(MainWindowTest, SecondStartBringsBackTheMinimizedWindowAndEndsWith255) {
   // asked again; the state, not the time, says when the window is minimized.
   bool minimized = false;
   for (int attempt = 0; attempt < 3 && !minimized; ++attempt) {
-    x().iconify(window);
-    minimized = WaitUntil([&] { return x().StateOf(window).hidden; }, 5s);
+    X().Iconify(window);
+    minimized = WaitUntil([&] { return X().StateOf(window).hidden; }, 5s);
   }
   ASSERT_TRUE(minimized) << "not minimized";
 
   Process second = XSession().StartLauncher();
-  EXPECT_EQ(second.wait(2s), std::optional<int>(255));
+  EXPECT_EQ(second.Wait(2s), std::optional<int>(255));
 
   EXPECT_TRUE(WaitUntil(
       [&] {
-        const WindowState state = x().StateOf(window);
-        return !state.hidden && state.maximized() && x().ActiveWindow() == window;
+        const WindowState state = X().StateOf(window);
+        return !state.hidden && state.Maximized() && X().ActiveWindow() == window;
       },
       5s))
       << "the first window did not come back maximized and in front";
-  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
-  EXPECT_TRUE(launcher.running());
+  EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
+  EXPECT_TRUE(launcher.Running());
 }
 
 TEST_F(MainWindowTest, TwentyStartsAtOnceLeaveOneWindow) {
@@ -117,16 +117,16 @@ TEST_F(MainWindowTest, TwentyStartsAtOnceLeaveOneWindow) {
   int handedOver = 0;
   int stillRunning = 0;
   for (Process& launcher : launchers) {
-    const std::optional<int> status = launcher.wait(15s);
+    const std::optional<int> status = launcher.Wait(15s);
     if (status == 255) ++handedOver;
     if (!status) ++stillRunning;
   }
   EXPECT_EQ(handedOver, 19);
   EXPECT_EQ(stillRunning, 1);
-  ASSERT_TRUE(x().WaitForWindow(Session::LauncherTitle(), 20s).has_value());
+  ASSERT_TRUE(X().WaitForWindow(Session::LauncherTitle(), 20s).has_value());
   // Let any late window show up before counting.
-  EXPECT_FALSE(WaitUntil([&] { return x().CountWindows(Session::LauncherTitle()) > 1; }, 1s));
-  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
+  EXPECT_FALSE(WaitUntil([&] { return X().CountWindows(Session::LauncherTitle()) > 1; }, 1s));
+  EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ TEST_F(NavigationTest, ShowsTheLogoWhileTheServerIsDownAndThePageSoonAfterItAnsw
   Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  ASSERT_TRUE(WaitUntil([&] { return x().StateOf(window).maximized(); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return X().StateOf(window).Maximized(); }, 10s));
   EXPECT_TRUE(WaitUntil([&] { return ShowsLogo(window); }, 10s)) << "no logo while down";
   // It keeps trying: still the logo a few cycles later, and still running.
   std::this_thread::sleep_for(2s);
   EXPECT_TRUE(ShowsLogo(window));
-  ASSERT_TRUE(launcher.running());
+  ASSERT_TRUE(launcher.Running());
 
   Process app = XSession().StartLocalApp();
   const auto answered = Clock::now();
@@ -57,7 +57,7 @@ TEST_F(NavigationTest, ADeadLinkStepsBackToThePageItWasOn) {
   EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/dead-link") >= 2; }, 15s))
       << "the page was not shown again: " << Beacons();
   EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 5s));
-  EXPECT_TRUE(launcher.running());
+  EXPECT_TRUE(launcher.Running());
 }
 
 // The locale the launcher runs in, for local-file links to names that are not
@@ -78,11 +78,11 @@ class LocalFileLinkTest : public NavigationTest, public ::testing::WithParamInte
     // locale sources into a folder of the test's own costs about a second of
     // processor time.
     if (!FindOnPath("localedef")) GTEST_SKIP() << "localedef is not installed";
-    locales_ = XSession().root() / "locales";
+    locales_ = XSession().Root() / "locales";
     fs::create_directories(locales_);
-    Process made = XSession().start(
+    Process made = XSession().Start(
         {"localedef", "-i", "de_DE", "-f", "ISO-8859-1", (locales_ / "de_DE.ISO-8859-1").string()});
-    if (made.wait(120s) != std::optional<int>(0))
+    if (made.Wait(120s) != std::optional<int>(0))
       GTEST_SKIP() << "no Latin-1 locale could be made (the locales package's sources?)";
   }
   EnvOverrides LauncherEnvironment() const {
@@ -101,7 +101,7 @@ TEST_P(LocalFileLinkTest, MinimizesAndOpensTheExactPath) {
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
 
-  EXPECT_TRUE(WaitUntil([&] { return x().StateOf(window).hidden; }, 20s)) << "not minimized";
+  EXPECT_TRUE(WaitUntil([&] { return X().StateOf(window).hidden; }, 20s)) << "not minimized";
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(record); }, 10s)) << "nothing was opened";
   EXPECT_TRUE(WaitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 5s));
   EXPECT_EQ(ReadAll(record), (docs / "Demo Notiz \xC3\xA4.txt").string() + "\n");
@@ -136,14 +136,14 @@ TEST_F(NavigationTest, CallLinkReachesTheDesktopWhole) {
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(record); }, 20s)) << "nothing was opened";
   EXPECT_TRUE(WaitUntil([&] { return ReadAll(record).find('\n') != std::string::npos; }, 5s));
   EXPECT_EQ(ReadAll(record), "callto:+4930123456\n");
-  EXPECT_TRUE(launcher.running());
+  EXPECT_TRUE(launcher.Running());
 }
 
 TEST_F(NavigationTest, APageClosingItsWindowEndsTheLauncherWithZero) {
   Process app = StartAppOn("/demo/close", "close-window");
   Process launcher = XSession().StartLauncher();
   ASSERT_NE(WaitForLauncherWindow(), 0U);
-  EXPECT_EQ(launcher.wait(20s), std::optional<int>(0));
+  EXPECT_EQ(launcher.Wait(20s), std::optional<int>(0));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr auto kSettleTime = 1500ms;
 // a grey thumb in it. Page content never looks like that in the pages used here.
 bool IsTrough(Rgb colour) { return colour.r >= 250 && colour.g >= 250 && colour.b >= 250; }
 bool IsThumb(Rgb colour) {
-  return colour.distance({colour.r, colour.r, colour.r}) <= 4 && colour.r >= 170 && colour.r <= 230;
+  return colour.Distance({colour.r, colour.r, colour.r}) <= 4 && colour.r >= 170 && colour.r <= 230;
 }
 
 enum class Edge { kRight, kBottom };
@@ -43,8 +43,8 @@ constexpr int kMinThumb = 10;
 // its length, with a run of thumb in it.
 bool ScrollBarAlong(const Image& picture, Edge edge) {
   const bool vertical = edge == Edge::kRight;
-  const int length = vertical ? picture.height() : picture.width();
-  const int across = vertical ? picture.width() : picture.height();
+  const int length = vertical ? picture.Height() : picture.Width();
+  const int across = vertical ? picture.Width() : picture.Height();
   for (int offset = 1; offset <= kEdgeBand && offset <= across; ++offset) {
     const int line = across - offset;
     int barPixels = 0;
@@ -82,8 +82,8 @@ class PagePresentationTest : public LauncherTest {
     }
     LauncherTest::SetUp();
     if (IsSkipped()) return;
-    windowManager_ = XSession().start({"icewm"});
-    ASSERT_TRUE(WaitUntil([&] { return x().WindowManagerRunning(); }, 20s))
+    windowManager_ = XSession().Start({"icewm"});
+    ASSERT_TRUE(WaitUntil([&] { return X().WindowManagerRunning(); }, 20s))
         << XSession().LogText(windowManager_);
   }
 
@@ -102,18 +102,18 @@ class PagePresentationTest : public LauncherTest {
     return options;
   }
 
-  Image picture() { return x().capture(window_); }
+  Image Picture() { return X().Capture(window_); }
 
   // The stand-in started with `localAppArgs`, and the launcher up, maximized
   // and active.
   void StartMaximized(const std::vector<std::string>& localAppArgs) {
     localApp_ = XSession().StartLocalApp(localAppArgs);
     launcher_ = XSession().StartLauncher({{"GTK_OVERLAY_SCROLLING", "0"}, {"LANG", "C.UTF-8"}});
-    const auto window = x().WaitForWindow(Session::LauncherTitle(), 60s);
+    const auto window = X().WaitForWindow(Session::LauncherTitle(), 60s);
     ASSERT_TRUE(window.has_value()) << XSession().LogText(launcher_);
     window_ = *window;
-    ASSERT_TRUE(WaitUntil([&] { return x().StateOf(window_).maximized(); }, 10s));
-    ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window_; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return X().StateOf(window_).Maximized(); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == window_; }, 10s));
   }
 
   // The launcher up, maximized, with its start page painted and presented.
@@ -129,7 +129,7 @@ class PagePresentationTest : public LauncherTest {
         30s))
         << "the start page was never painted";
     // The start page overflows the window as well.
-    EXPECT_TRUE(WaitUntil([&] { return !AnyScrollBar(picture()); }, 10s))
+    EXPECT_TRUE(WaitUntil([&] { return !AnyScrollBar(Picture()); }, 10s))
         << "the start page shows scroll bars";
   }
 
@@ -179,22 +179,22 @@ class PagePresentationTest : public LauncherTest {
   // What a person does without a mouse: Tab to the link, Return to follow it.
   void FollowStartPageLink(int tabs) {
     for (int i = 0; i < tabs; ++i) {
-      UserInput().key("Tab");
+      UserInput().Key("Tab");
       std::this_thread::sleep_for(50ms);
     }
-    UserInput().key("Return");
+    UserInput().Key("Return");
   }
 
   // The picture after the wheel turned over `where` in both directions.
   Image PictureAfterWheel(Point where) {
-    UserInput().scroll(where, 5);
-    UserInput().scroll(where, -2);
-    x().sync();
+    UserInput().Scroll(where, 5);
+    UserInput().Scroll(where, -2);
+    X().Sync();
     std::this_thread::sleep_for(500ms);
-    return picture();
+    return Picture();
   }
 
-  Rect client() { return x().geometry(window_).value_or(Rect{}); }
+  Rect Client() { return X().Geometry(window_).value_or(Rect{}); }
 
   Process windowManager_;
   Process localApp_;
@@ -216,11 +216,11 @@ class SmallWindowPagePresentationTest : public PagePresentationTest {
 TEST_F(PagePresentationTest, TheTallPageShowsNoScrollBars) {
   ASSERT_NO_FATAL_FAILURE(OpenStartPage());
   FollowStartPageLink(kTabsToTallPage);
-  ASSERT_TRUE(WaitUntil([&] { return ShowsTallPageStripes(picture()); }, 15s))
+  ASSERT_TRUE(WaitUntil([&] { return ShowsTallPageStripes(Picture()); }, 15s))
       << "the tall page did not open";
   std::this_thread::sleep_for(kSettleTime);
 
-  const Image shown = picture();
+  const Image shown = Picture();
   EXPECT_TRUE(ShowsTallPageStripes(shown));
   EXPECT_FALSE(ScrollBarAlong(shown, Edge::kRight));
   EXPECT_FALSE(ScrollBarAlong(shown, Edge::kBottom));
@@ -231,16 +231,16 @@ TEST_F(PagePresentationTest, TheTallPageShowsNoScrollBars) {
 TEST_F(PagePresentationTest, ALongPageWithoutScrollBarsScrollsByWheelAndKeys) {
   ASSERT_NO_FATAL_FAILURE(OpenPage("/demo/scroll"));
   std::this_thread::sleep_for(kSettleTime);
-  EXPECT_FALSE(AnyScrollBar(picture()));
+  EXPECT_FALSE(AnyScrollBar(Picture()));
   EXPECT_FALSE(ScrollReport().has_value()) << "the page opened scrolled";
 
-  const Rect area = client();
+  const Rect area = Client();
   ASSERT_FALSE(area.empty());
-  UserInput().scroll({area.x + area.width / 2, area.y + area.height / 2}, 3);
+  UserInput().Scroll({area.x + area.width / 2, area.y + area.height / 2}, 3);
   const auto wheeled = NextScrollReport(0);
   ASSERT_TRUE(wheeled.has_value()) << "the wheel did not scroll the page";
   EXPECT_GT(wheeled->y, 0);
-  EXPECT_FALSE(AnyScrollBar(picture())) << "scrolling drew a scroll bar";
+  EXPECT_FALSE(AnyScrollBar(Picture())) << "scrolling drew a scroll bar";
 
   // Each key from where the one before left the page.
   struct Step {
@@ -266,24 +266,24 @@ TEST_F(PagePresentationTest, ALongPageWithoutScrollBarsScrollsByWheelAndKeys) {
   ScrollPlace place = *wheeled;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.key);
-    UserInput().key(step.key);
+    UserInput().Key(step.key);
     const auto next = NextScrollReport(place.report);
     ASSERT_TRUE(next.has_value()) << "the key did not scroll the page";
     EXPECT_TRUE(step.moved(place, *next))
         << "from " << place.x << "," << place.y << " to " << next->x << "," << next->y;
     place = *next;
   }
-  EXPECT_FALSE(AnyScrollBar(picture())) << "scrolling drew a scroll bar";
+  EXPECT_FALSE(AnyScrollBar(Picture())) << "scrolling drew a scroll bar";
 }
 
 TEST_F(SmallWindowPagePresentationTest, TheFramesetKeepsItsFramesScrollBars) {
   ASSERT_NO_FATAL_FAILURE(OpenStartPage());
   FollowStartPageLink(kTabsToFrameset);
   // The right frame reaches the window's right edge; its bar is the frame's own.
-  ASSERT_TRUE(WaitUntil([&] { return ScrollBarAlong(picture(), Edge::kRight); }, 15s))
+  ASSERT_TRUE(WaitUntil([&] { return ScrollBarAlong(Picture(), Edge::kRight); }, 15s))
       << "the frameset did not open with the right frame's scroll bar";
   std::this_thread::sleep_for(kSettleTime);
-  EXPECT_TRUE(ScrollBarAlong(picture(), Edge::kRight));
+  EXPECT_TRUE(ScrollBarAlong(Picture(), Edge::kRight));
 }
 
 TEST_F(SmallWindowPagePresentationTest, ThePlainTextDocumentKeepsItsScrollBarAndScrolls) {
@@ -291,16 +291,16 @@ TEST_F(SmallWindowPagePresentationTest, ThePlainTextDocumentKeepsItsScrollBarAnd
   FollowStartPageLink(kTabsToPlainText);
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const Image shown = picture();
+        const Image shown = Picture();
         return shown.FractionNear(kWhite, 8) > 0.7 && ScrollBarAlong(shown, Edge::kRight);
       },
       15s))
       << "the plain-text document did not open with a scroll bar";
   std::this_thread::sleep_for(kSettleTime);
 
-  const Image shown = picture();
+  const Image shown = Picture();
   EXPECT_TRUE(ScrollBarAlong(shown, Edge::kRight));
-  const Rect area = client();
+  const Rect area = Client();
   ASSERT_FALSE(area.empty());
   EXPECT_GT(PictureAfterWheel({area.x + area.width - 6, area.y + area.height / 2})
                 .FractionDifferent(shown, 8),

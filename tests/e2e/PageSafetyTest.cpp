@@ -30,16 +30,16 @@ class PageSafetyTest : public LocalAppTest {
   // Brings `target` to the front and presses `key` there once it has the focus;
   // false when the focus never comes.
   bool PressIn(WindowId target, const std::string& key) {
-    x().activate(target);
-    if (!WaitUntil([&] { return x().StateOf(target).focused; }, 10s)) return false;
-    UserInput().key(key);
+    X().Activate(target);
+    if (!WaitUntil([&] { return X().StateOf(target).focused; }, 10s)) return false;
+    UserInput().Key(key);
     return true;
   }
   // The engine's web process among the launcher's descendants, other than those
   // in `gone` (killed ones may linger until the launcher reaps them).
   static std::optional<pid_t> WebProcessOf(const Process& launcher,
                                            const std::vector<pid_t>& gone) {
-    for (const pid_t pid : ProcessTree(launcher.pid())) {
+    for (const pid_t pid : ProcessTree(launcher.Pid())) {
       if (std::find(gone.begin(), gone.end(), pid) != gone.end()) continue;
       const std::string comm = ReadAll("/proc/" + std::to_string(pid) + "/comm");
       if (comm.rfind("WebKitWebProces", 0) == 0) return pid;
@@ -65,9 +65,9 @@ TEST_F(PageSafetyTest, LinksForOtherProgramsLeaveThePageRunning) {
         << "the page did not stay: " << Beacons();
     EXPECT_EQ(ShownCount("/demo/page-kept"), 1) << "the page was loaded again";
     EXPECT_EQ(ReadAll(record).substr(0, ReadAll(record).find('\n') + 1), "callto:+4930123456\n");
-    EXPECT_TRUE(launcher.running());
-    launcher.terminate();
-    app.terminate();
+    EXPECT_TRUE(launcher.Running());
+    launcher.Terminate();
+    app.Terminate();
   }
 }
 
@@ -104,15 +104,15 @@ TEST_F(PageSafetyTest, TheEnginesEndBringsThePageBackEveryTime) {
   RecordProperty("page back after (ms)", took);
   std::printf("page back after (ms):%s\n", took.c_str());
 
-  x().iconify(window);
-  ASSERT_TRUE(WaitUntil([&] { return x().StateOf(window).hidden; }, 10s));
+  X().Iconify(window);
+  ASSERT_TRUE(WaitUntil([&] { return X().StateOf(window).hidden; }, 10s));
   ASSERT_TRUE(killEngine());
   Process second = XSession().StartLauncher();
-  EXPECT_EQ(second.wait(20s), std::optional<int>(255));
-  EXPECT_TRUE(WaitUntil([&] { return !x().StateOf(window).hidden; }, 10s)) << "not restored";
+  EXPECT_EQ(second.Wait(20s), std::optional<int>(255));
+  EXPECT_TRUE(WaitUntil([&] { return !X().StateOf(window).hidden; }, 10s)) << "not restored";
   EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/page-kept") == 7; }, 5s)) << Beacons();
   EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 5s));
-  EXPECT_TRUE(launcher.running());
+  EXPECT_TRUE(launcher.Running());
 }
 
 // Proxies set for the whole session, as in many offices, pointing where nothing
@@ -152,33 +152,33 @@ TEST_F(PageSafetyTest, ADownloadIsWrittenOnlyWhereTheSaveDialogSays) {
   Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  const auto dialog = x().WaitForWindow(kSaveDialogTitle, 20s);
+  const auto dialog = X().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
-  EXPECT_TRUE(FilesNamed(XSession().root(), "report").empty()) << "written before the answer";
+  EXPECT_TRUE(FilesNamed(XSession().Root(), "report").empty()) << "written before the answer";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
-  const fs::path saved = XSession().home() / "report.txt";
-  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
-      << x().title(window);
+  const fs::path saved = XSession().Home() / "report.txt";
+  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == "report.txt saved"; }, 10s))
+      << X().Title(window);
   EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
-  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == Session::LauncherTitle(); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == Session::LauncherTitle(); }, 10s));
 
   // The same attachment again, cancelled this time.
   ASSERT_TRUE(PressIn(window, "d"));
-  const auto second = x().WaitForWindow(kSaveDialogTitle, 20s);
+  const auto second = X().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(second) << "no second save dialog";
   ASSERT_TRUE(PressIn(*second, "Escape"));
-  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows(kSaveDialogTitle) == 0; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return X().CountWindows(kSaveDialogTitle) == 0; }, 10s));
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
-  EXPECT_EQ(FilesNamed(XSession().root(), "report"), std::vector<fs::path>{saved});
-  EXPECT_EQ(x().title(window), Session::LauncherTitle());
-  EXPECT_TRUE(launcher.running());
+  EXPECT_EQ(FilesNamed(XSession().Root(), "report"), std::vector<fs::path>{saved});
+  EXPECT_EQ(X().Title(window), Session::LauncherTitle());
+  EXPECT_TRUE(launcher.Running());
 }
 
 // A file of the proposed name is replaced only once the dialog's own question
 // has been answered with yes: declined, it keeps its bytes.
 TEST_F(PageSafetyTest, AnExistingFileIsReplacedOnlyAfterTheDialogsQuestion) {
-  const fs::path existing = XSession().home() / "report.txt";
+  const fs::path existing = XSession().Home() / "report.txt";
   std::ofstream(existing) << "my own notes\n";
   Process app = StartAppOn("/demo/download", "download-attachment");
   Process launcher = XSession().StartLauncher();
@@ -186,32 +186,32 @@ TEST_F(PageSafetyTest, AnExistingFileIsReplacedOnlyAfterTheDialogsQuestion) {
   ASSERT_NE(window, 0U);
   // The dialog's question: a third window of the launcher over the dialog.
   const auto question = [&](WindowId dialog) -> std::optional<WindowId> {
-    for (const WindowId each : x().WindowsOfPid(launcher.pid()))
+    for (const WindowId each : X().WindowsOfPid(launcher.Pid()))
       if (each != window && each != dialog) return each;
     return std::nullopt;
   };
 
-  const auto dialog = x().WaitForWindow(kSaveDialogTitle, 20s);
+  const auto dialog = X().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
   auto asked = WaitForValue([&] { return question(*dialog); }, 10s);
   ASSERT_TRUE(asked) << "saved over the file without asking";
   ASSERT_TRUE(PressIn(*asked, "Escape"));  // no: back in the dialog
-  ASSERT_TRUE(WaitUntil([&] { return !x().IsClient(*asked); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return !X().IsClient(*asked); }, 10s));
   ASSERT_TRUE(PressIn(*dialog, "Escape"));  // and cancelled
-  EXPECT_TRUE(WaitUntil([&] { return x().CountWindows(kSaveDialogTitle) == 0; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return X().CountWindows(kSaveDialogTitle) == 0; }, 10s));
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ReadAll(existing), "my own notes\n");
 
   ASSERT_TRUE(PressIn(window, "d"));
-  const auto again = x().WaitForWindow(kSaveDialogTitle, 20s);
+  const auto again = X().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(again) << "no second save dialog";
   ASSERT_TRUE(PressIn(*again, "Return"));
   asked = WaitForValue([&] { return question(*again); }, 10s);
   ASSERT_TRUE(asked) << "saved over the file without asking";
   ASSERT_TRUE(PressIn(*asked, "Return"));  // yes, replace it
-  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == "report.txt saved"; }, 10s))
-      << x().title(window);
+  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == "report.txt saved"; }, 10s))
+      << X().Title(window);
   EXPECT_EQ(ReadAll(existing), "Quarterly report\n1 2 3\n");
 }
 
@@ -222,14 +222,14 @@ TEST_F(PageSafetyTest, ASuggestedNameCannotChooseTheFolder) {
   Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  const auto dialog = x().WaitForWindow(kSaveDialogTitle, 20s);
+  const auto dialog = X().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
-  EXPECT_TRUE(FilesNamed(XSession().root(), "planted").empty()) << "written before the answer";
+  EXPECT_TRUE(FilesNamed(XSession().Root(), "planted").empty()) << "written before the answer";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
-  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == "planted.desktop saved"; }, 10s))
-      << x().title(window);
-  EXPECT_EQ(FilesNamed(XSession().root(), "planted"),
-            std::vector<fs::path>{XSession().home() / "planted.desktop"});
+  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == "planted.desktop saved"; }, 10s))
+      << X().Title(window);
+  EXPECT_EQ(FilesNamed(XSession().Root(), "planted"),
+            std::vector<fs::path>{XSession().Home() / "planted.desktop"});
 }
 
 // A script's window.open gives a second window of the launcher that the opener
@@ -242,17 +242,17 @@ TEST_F(PageSafetyTest, WindowOpenGivesASecondWindowThatClosesAlone) {
   ASSERT_NE(window, 0U);
   ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
   ASSERT_TRUE(PressIn(window, "o"));
-  const auto report = x().WaitForWindow("Written report", 20s);
+  const auto report = X().WaitForWindow("Written report", 20s);
   ASSERT_TRUE(report) << "no second window";
   EXPECT_NE(*report, window);
-  EXPECT_EQ(x().pid(*report), std::optional<pid_t>(launcher.pid()));
+  EXPECT_EQ(X().Pid(*report), std::optional<pid_t>(launcher.Pid()));
   EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window/opener-seen") == 1; }, 10s))
       << "the written window did not reach its opener: " << Beacons();
   // The written page closes its window after 1.5 s.
-  EXPECT_TRUE(WaitUntil([&] { return !x().IsClient(*report); }, 10s)) << "not closed";
+  EXPECT_TRUE(WaitUntil([&] { return !X().IsClient(*report); }, 10s)) << "not closed";
   std::this_thread::sleep_for(500ms);
-  EXPECT_TRUE(launcher.running()) << "ended with " << launcher.status().value_or(-1);
-  EXPECT_TRUE(x().IsClient(window));
+  EXPECT_TRUE(launcher.Running()) << "ended with " << launcher.FinalStatus().value_or(-1);
+  EXPECT_TRUE(X().IsClient(window));
   EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was loaded again";
 }
 
@@ -267,7 +267,7 @@ TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
   ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
   ASSERT_TRUE(PressIn(window, "b"));
   EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/close") == 1; }, 20s)) << Beacons();
-  EXPECT_TRUE(WaitUntil([&] { return x().WindowsOfPid(launcher.pid()).size() == 2; }, 10s))
+  EXPECT_TRUE(WaitUntil([&] { return X().WindowsOfPid(launcher.Pid()).size() == 2; }, 10s))
       << "no second window";
 
   ASSERT_TRUE(PressIn(window, "x"));
@@ -275,9 +275,9 @@ TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
       << "the desktop's browser got nothing";
   EXPECT_EQ(ReadAll(record), "http://www.example.com/\n");
   std::this_thread::sleep_for(1s);
-  EXPECT_EQ(x().WindowsOfPid(launcher.pid()).size(), 2U);
+  EXPECT_EQ(X().WindowsOfPid(launcher.Pid()).size(), 2U);
   EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was replaced";
-  EXPECT_TRUE(launcher.running());
+  EXPECT_TRUE(launcher.Running());
 
   // The engine ends: the second window, which has nothing left to show, goes;
   // the main window shows its page again.
@@ -285,9 +285,9 @@ TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
   while (const auto engine = WebProcessOf(launcher, engines)) engines.push_back(*engine);
   ASSERT_FALSE(engines.empty());
   for (const pid_t engine : engines) ::kill(engine, SIGKILL);
-  EXPECT_TRUE(WaitUntil([&] { return x().WindowsOfPid(launcher.pid()).size() == 1; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return X().WindowsOfPid(launcher.Pid()).size() == 1; }, 10s));
   EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window") == 2; }, 10s)) << Beacons();
-  EXPECT_TRUE(launcher.running());
+  EXPECT_TRUE(launcher.Running());
 }
 
 // A transfer that breaks off says so in the title and leaves no partial file.
@@ -296,13 +296,13 @@ TEST_F(PageSafetyTest, ABrokenDownloadSaysItWasNotSaved) {
   Process launcher = XSession().StartLauncher();
   const WindowId window = WaitForLauncherWindow();
   ASSERT_NE(window, 0U);
-  const auto dialog = x().WaitForWindow(kSaveDialogTitle, 20s);
+  const auto dialog = X().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
-  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == "broken.bin not saved"; }, 20s))
-      << x().title(window);
-  EXPECT_TRUE(WaitUntil([&] { return x().title(window) == Session::LauncherTitle(); }, 10s));
-  EXPECT_TRUE(FilesNamed(XSession().root(), "broken").empty());
+  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == "broken.bin not saved"; }, 20s))
+      << X().Title(window);
+  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == Session::LauncherTitle(); }, 10s));
+  EXPECT_TRUE(FilesNamed(XSession().Root(), "broken").empty());
 }
 
 // The context menu's "Open Link in New Window" on a link of the local
@@ -314,12 +314,12 @@ TEST_F(PageSafetyTest, TheContextMenusNewWindowItemOpensASecondWindow) {
   ASSERT_NE(window, 0U);
   ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/new-window") == 1; }, 20s)) << Beacons();
   ASSERT_TRUE(PressIn(window, "f"));  // the page puts the focus on its plain link
-  UserInput().key("Menu");            // the context menu of the focused link
+  UserInput().Key("Menu");            // the context menu of the focused link
   // The menu is no managed window to wait for; its mnemonic W picks the item.
   std::this_thread::sleep_for(1500ms);
-  UserInput().key("w");
+  UserInput().Key("w");
   EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/form") == 1; }, 20s)) << Beacons();
-  EXPECT_TRUE(WaitUntil([&] { return x().WindowsOfPid(launcher.pid()).size() == 2; }, 10s))
+  EXPECT_TRUE(WaitUntil([&] { return X().WindowsOfPid(launcher.Pid()).size() == 2; }, 10s))
       << "no second window";
   EXPECT_EQ(ShownCount("/demo/new-window"), 1) << "the opener was replaced";
 }

@@ -53,7 +53,7 @@ class RacingStartsTest : public LauncherTest {
     launchers_.reserve(static_cast<std::size_t>(starts));
     for (int i = 0; i < starts; ++i) {
       launchers_.push_back(
-          XSession().start({"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; exec \"$1\"",
+          XSession().Start({"sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; exec \"$1\"",
                             gate.string(), launcher},
                            {{"LANG", "C.UTF-8"}}));
     }
@@ -79,14 +79,14 @@ TEST_F(RacingStartsTest, StartsAtOnceLeaveOneWindowAndTheRestEndWith255) {
     // All but one end by themselves; the one left is the running copy.
     const auto exited = [&] {
       return std::count_if(launchers_.begin(), launchers_.end(),
-                           [](Process& launcher) { return !launcher.running(); });
+                           [](Process& launcher) { return !launcher.Running(); });
     };
     EXPECT_TRUE(WaitUntil([&] { return exited() >= starts - 1; }, kSettleTimeout, 50ms));
     int handedOver = 0;
     int otherStatus = 0;
     Process* running = nullptr;
     for (Process& launcher : launchers_) {
-      const std::optional<int> status = launcher.status();
+      const std::optional<int> status = launcher.FinalStatus();
       if (!status) {
         if (running != nullptr) ADD_FAILURE() << "two launchers keep running";
         running = &launcher;
@@ -101,17 +101,17 @@ TEST_F(RacingStartsTest, StartsAtOnceLeaveOneWindowAndTheRestEndWith255) {
     EXPECT_EQ(otherStatus, 0);
     ASSERT_NE(running, nullptr) << "no launcher kept running";
 
-    const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+    const auto window = X().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
     ASSERT_TRUE(window.has_value()) << XSession().LogText(*running);
     // A late second window would show up now if at all.
-    EXPECT_FALSE(WaitUntil([&] { return x().CountWindows(Session::LauncherTitle()) > 1; }, 1s));
-    EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
-    EXPECT_EQ(x().pid(*window), running->pid()) << "the window is not the running launcher's";
+    EXPECT_FALSE(WaitUntil([&] { return X().CountWindows(Session::LauncherTitle()) > 1; }, 1s));
+    EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
+    EXPECT_EQ(X().Pid(*window), running->Pid()) << "the window is not the running launcher's";
 
     // Closed like a person closes it, so that the next round starts clean.
-    x().close(*window);
-    EXPECT_EQ(running->wait(20s), std::optional<int>(0));
-    ASSERT_TRUE(WaitUntil([&] { return x().CountWindows(Session::LauncherTitle()) == 0; }, 10s));
+    X().Close(*window);
+    EXPECT_EQ(running->Wait(20s), std::optional<int>(0));
+    ASSERT_TRUE(WaitUntil([&] { return X().CountWindows(Session::LauncherTitle()) == 0; }, 10s));
     std::cout << "[ racing   ] round " << round << ": " << handedOver << " handed over, "
               << std::chrono::duration_cast<Millis>(Clock::now() - began).count() << " ms\n"
               << std::flush;

@@ -42,15 +42,15 @@ class SecondStartTest : public LauncherTest {
   // Starts the launcher and waits for its window.
   std::optional<WindowId> StartRunningCopy(Process& launcher, const EnvOverrides& env) {
     launcher = XSession().StartLauncher(env);
-    const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+    const auto window = X().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
     if (!window) ADD_FAILURE() << "no window: " << XSession().LogText(launcher);
     return window;
   }
   // Closes the window like a person does and waits for the launcher to end.
   void Close(Process& launcher, WindowId window) {
-    x().close(window);
-    EXPECT_EQ(launcher.wait(20s), std::optional<int>(0));
-    EXPECT_TRUE(WaitUntil([&] { return x().CountWindows(Session::LauncherTitle()) == 0; }, 10s));
+    X().Close(window);
+    EXPECT_EQ(launcher.Wait(20s), std::optional<int>(0));
+    EXPECT_TRUE(WaitUntil([&] { return X().CountWindows(Session::LauncherTitle()) == 0; }, 10s));
   }
   // This user's runtime folder, as a login manager makes it, in the private
   // /run/user of the test process.
@@ -75,10 +75,10 @@ TEST_F(SecondStartTest, StartsAgainstAStoppedCopyAllEndWith255) {
   const auto window = StartRunningCopy(running, {});
   ASSERT_TRUE(window.has_value());
 
-  running.signal(SIGSTOP);
+  running.Signal(SIGSTOP);
   struct Continue {
     Process& process;
-    ~Continue() { process.signal(SIGCONT); }
+    ~Continue() { process.Signal(SIGCONT); }
   } continueAtTheEnd{running};
 
   constexpr int kStarts = 20;
@@ -88,7 +88,7 @@ TEST_F(SecondStartTest, StartsAgainstAStoppedCopyAllEndWith255) {
   const bool allEnded = WaitUntil(
       [&] {
         return std::none_of(starts.begin(), starts.end(),
-                            [](Process& start) { return start.running(); });
+                            [](Process& start) { return start.Running(); });
       },
       kEndTimeout, 50ms);
   const auto took = std::chrono::duration_cast<Millis>(Clock::now() - began).count();
@@ -96,14 +96,14 @@ TEST_F(SecondStartTest, StartsAgainstAStoppedCopyAllEndWith255) {
             << " ms\n";
   EXPECT_TRUE(allEnded) << "starts still waiting on the stopped copy";
   for (Process& start : starts) {
-    EXPECT_EQ(start.wait(0ms), std::optional<int>(255)) << XSession().LogText(start);
+    EXPECT_EQ(start.Wait(0ms), std::optional<int>(255)) << XSession().LogText(start);
   }
-  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
+  EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
 
   // Once it goes on, the running copy takes what reached it and carries on.
-  running.signal(SIGCONT);
-  EXPECT_FALSE(WaitUntil([&] { return !running.running(); }, 2s));
-  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
+  running.Signal(SIGCONT);
+  EXPECT_FALSE(WaitUntil([&] { return !running.Running(); }, 2s));
+  EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
   Close(running, *window);
 }
 
@@ -118,7 +118,7 @@ TEST_F(SecondStartTest, TheLockIsOneWithAndWithoutTheRuntimeVariable) {
   };
   for (const Place place : {Place{"the home", false}, Place{"the user's runtime folder", true}}) {
     SCOPED_TRACE(place.name);
-    fs::path lockFolder = XSession().home() / ".cache" / "ostrel";
+    fs::path lockFolder = XSession().Home() / ".cache" / "ostrel";
     if (place.userRuntimeFolder) {
       if (!UserRuntimeFoldersHidden()) {
         std::cout << "[ skipped  ] " << place.name << ": /run/user is not private to the tests\n";
@@ -134,8 +134,8 @@ TEST_F(SecondStartTest, TheLockIsOneWithAndWithoutTheRuntimeVariable) {
       ASSERT_TRUE(window.has_value());
       Process second =
           XSession().StartLauncher(withFirst ? kWithoutRuntimeVariable : kWithRuntimeVariable);
-      EXPECT_EQ(second.wait(kEndTimeout), std::optional<int>(255)) << XSession().LogText(second);
-      EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
+      EXPECT_EQ(second.Wait(kEndTimeout), std::optional<int>(255)) << XSession().LogText(second);
+      EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
       EXPECT_TRUE(fs::exists(lockFolder / kLockName));
       EXPECT_FALSE(fs::exists(XSession().RuntimeDir() / kLockName));
       Close(running, *window);
@@ -157,7 +157,7 @@ TEST_F(SecondStartTest, AFolderOfAnotherUserInTheTemporaryFolderBlocksNothing) {
   Process running;
   const auto window = StartRunningCopy(running, kWithoutRuntimeVariable);
   ASSERT_TRUE(window.has_value());
-  EXPECT_TRUE(running.running());
+  EXPECT_TRUE(running.Running());
   Close(running, *window);
 }
 
@@ -186,7 +186,7 @@ TEST_F(SecondStartTest, AnUnusableLockFolderIsReportedAndEndsWith255) {
          ASSERT_EQ(chown(folder.c_str(), kOtherUser, kOtherUser), 0);
        }},
   };
-  const fs::path folder = XSession().home() / ".cache" / "ostrel";
+  const fs::path folder = XSession().Home() / ".cache" / "ostrel";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.needsRoot && geteuid() != 0) {
@@ -198,11 +198,11 @@ TEST_F(SecondStartTest, AnUnusableLockFolderIsReportedAndEndsWith255) {
     chmod(folder.parent_path().c_str(), 0700);
     c.plant(folder);
     Process start = XSession().StartLauncher(kWithoutRuntimeVariable);
-    EXPECT_EQ(start.wait(kEndTimeout), std::optional<int>(255));
+    EXPECT_EQ(start.Wait(kEndTimeout), std::optional<int>(255));
     const std::string log = XSession().LogText(start);
     EXPECT_NE(log.find("no private folder for the single-instance lock"), std::string::npos) << log;
     EXPECT_NE(log.find(folder.string()), std::string::npos) << log;
-    EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 0);
+    EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 0);
     EXPECT_FALSE(fs::exists(XSession().TempDir() / "elsewhere" / kLockName));
   }
   fs::remove_all(folder);

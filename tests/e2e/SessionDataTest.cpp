@@ -60,8 +60,8 @@ TEST_F(SessionDataTest, ATenDayCookieOutlastsARestartASessionCookieDoesNot) {
     EXPECT_EQ(ModeOf(cache), mode_t{0700});
     EXPECT_TRUE(fs::exists(data / "cookies.sqlite"));
 
-    x().close(window_);
-    ASSERT_EQ(launcher.wait(20s), std::optional<int>(0)) << XSession().LogText(launcher);
+    X().Close(window_);
+    ASSERT_EQ(launcher.Wait(20s), std::optional<int>(0)) << XSession().LogText(launcher);
   }
 
   // A new run on the page alone, with a new stand-in whose beacons start empty.
@@ -81,7 +81,7 @@ TEST_F(SessionDataTest, WithoutADataFolderCookiesLastForTheRunOnly) {
                                      {{"XDG_DATA_HOME", (blocker / "data").string()}});
   EXPECT_TRUE(WaitUntil([&] { return BeaconArrived(kHasLasting); }, 20s));
   EXPECT_TRUE(BeaconArrived(kHasSession));
-  EXPECT_TRUE(launcher.running());
+  EXPECT_TRUE(launcher.Running());
   EXPECT_NE(XSession().LogText(launcher).find("cookies and site data last only until"),
             std::string::npos)
       << XSession().LogText(launcher);
@@ -94,27 +94,27 @@ class ClosingTest : public SessionDataTest {
   // A leave-page question: a top-level window of its own, or drawn over the
   // page inside the launcher's window.
   bool QuestionShown(const std::vector<WindowId>& windowsBefore, const Image& pageBefore) {
-    if (!x().IsMappedViewable(window_)) return false;
-    for (const WindowId window : x().ClientWindows())
+    if (!X().IsMappedViewable(window_)) return false;
+    for (const WindowId window : X().ClientWindows())
       if (std::find(windowsBefore.begin(), windowsBefore.end(), window) == windowsBefore.end())
         return true;
-    return x().capture(window_).FractionDifferent(pageBefore, 8) > 0.01;
+    return X().Capture(window_).FractionDifferent(pageBefore, 8) > 0.01;
   }
 
   // Closes the launcher's window and waits for the question; false without one.
   bool CloseAndAwaitQuestion() {
-    const std::vector<WindowId> windows = x().ClientWindows();
-    const Image page = x().capture(window_);
-    x().close(window_);
+    const std::vector<WindowId> windows = X().ClientWindows();
+    const Image page = X().Capture(window_);
+    X().Close(window_);
     return WaitUntil([&] { return QuestionShown(windows, page); }, 10s);
   }
 
   // The leave-page demo with `text` typed into its field.
   Process StartWithTypedText(Process& localApp, const std::string& text) {
     Process launcher = StartLauncherOn(localApp, "/demo/leave-page");
-    x().activate(window_);
+    X().Activate(window_);
     std::this_thread::sleep_for(500ms);
-    UserInput().type(text);
+    UserInput().Type(text);
     const std::string typed = "shown /demo/leave-page/typed/" + std::to_string(text.size());
     EXPECT_TRUE(WaitUntil([&] { return BeaconArrived(typed); }, 10s)) << "the typing was lost";
     // The picture before the close must be the page's, not one with a caret blinking.
@@ -128,8 +128,8 @@ TEST_F(ClosingTest, APageWithoutUnsavedInputClosesAtOnce) {
     SCOPED_TRACE(page);
     Process localApp;
     Process launcher = StartLauncherOn(localApp, page);
-    x().close(window_);
-    EXPECT_EQ(launcher.wait(10s), std::optional<int>(0)) << XSession().LogText(launcher);
+    X().Close(window_);
+    EXPECT_EQ(launcher.Wait(10s), std::optional<int>(0)) << XSession().LogText(launcher);
   }
 }
 
@@ -138,16 +138,16 @@ TEST_F(ClosingTest, APageWithUnsavedInputAsksAndTheUserChooses) {
   Process launcher = StartWithTypedText(localApp, "draft");
 
   ASSERT_TRUE(CloseAndAwaitQuestion()) << "closing did not ask";
-  UserInput().key("Escape");  // stay
+  UserInput().Key("Escape");  // stay
   std::this_thread::sleep_for(2s);
-  EXPECT_TRUE(launcher.running()) << "the launcher went although the user chose to stay";
-  EXPECT_TRUE(x().IsMappedViewable(window_));
+  EXPECT_TRUE(launcher.Running()) << "the launcher went although the user chose to stay";
+  EXPECT_TRUE(X().IsMappedViewable(window_));
 
   // The question again, and this time the page is left.
   std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(CloseAndAwaitQuestion()) << "the second close did not ask";
-  UserInput().key("Return");  // leave, the question's default
-  EXPECT_EQ(launcher.wait(10s), std::optional<int>(0)) << XSession().LogText(launcher);
+  UserInput().Key("Return");  // leave, the question's default
+  EXPECT_EQ(launcher.Wait(10s), std::optional<int>(0)) << XSession().LogText(launcher);
 }
 
 }  // namespace

@@ -145,10 +145,10 @@ class SoakTest : public LauncherTest {
   // the window before the page has the focus, so it tries a few times.
   bool FollowALinkAndSeeItFail() {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      UserInput().key("Tab");
-      const Image before = x().capture(window_);
-      UserInput().key("Return");
-      if (WaitUntil([&] { return x().capture(window_).FractionDifferent(before, 8) > 0.05; },
+      UserInput().Key("Tab");
+      const Image before = X().Capture(window_);
+      UserInput().Key("Return");
+      if (WaitUntil([&] { return X().Capture(window_).FractionDifferent(before, 8) > 0.05; },
                     kNoticeTimeout / 3)) {
         return true;
       }
@@ -169,13 +169,13 @@ TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
 
   app_ = XSession().StartLocalApp();
   launcher_ = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
-  const auto window = x().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
+  const auto window = X().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
   ASSERT_TRUE(window.has_value()) << XSession().LogText(launcher_);
   window_ = *window;
   ASSERT_TRUE(WaitUntil(FirstPaintArrived, kPageTimeout)) << "the start page was never painted";
-  ASSERT_TRUE(WaitUntil([&] { return x().ActiveWindow() == window_; }, kPageTimeout));
+  ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == window_; }, kPageTimeout));
   std::cout << "[ soak     ] " << cycles << " cycles, seed " << seed << ", start "
-            << MemoryOfTree(launcher_.pid()).pssKb << " kB PSS\n";
+            << MemoryOfTree(launcher_.Pid()).pssKb << " kB PSS\n";
 
   std::vector<Cycle> done;
   for (int n = 1; n <= cycles; ++n) {
@@ -187,11 +187,11 @@ TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
     // would first serve the connection the engine keeps alive for up to 5 s.
     // Either way the system closes the launcher's connections.
     app_.KillGroup();
-    EXPECT_EQ(app_.wait(10s), std::optional<int>(128 + SIGKILL));
+    EXPECT_EQ(app_.Wait(10s), std::optional<int>(128 + SIGKILL));
     ASSERT_TRUE(FollowALinkAndSeeItFail())
         << "cycle " << n << ": the launcher never showed the outage";
     std::this_thread::sleep_for(Millis(cycle.downMs));
-    ASSERT_TRUE(launcher_.running()) << "cycle " << n << ": the launcher exited in the outage";
+    ASSERT_TRUE(launcher_.Running()) << "cycle " << n << ": the launcher exited in the outage";
 
     app_ = XSession().StartLocalApp();
     const auto started = Clock::now();
@@ -199,8 +199,8 @@ TEST_F(SoakTest, TheLauncherOutlivesAServerThatComesAndGoes) {
         << "cycle " << n << ": not back on a page";
     cycle.recoveryMs = std::chrono::duration_cast<Millis>(Clock::now() - started).count();
     std::this_thread::sleep_for(Millis(cycle.upMs));
-    ASSERT_TRUE(launcher_.running()) << "cycle " << n << ": the launcher exited";
-    cycle.memory = MemoryOfTree(launcher_.pid());
+    ASSERT_TRUE(launcher_.Running()) << "cycle " << n << ": the launcher exited";
+    cycle.memory = MemoryOfTree(launcher_.Pid());
     done.push_back(cycle);
     std::cout << "[ soak     ] cycle " << std::setw(3) << n << ": "
               << "down " << std::setw(4) << cycle.downMs << " ms, back on the page after "

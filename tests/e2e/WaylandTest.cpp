@@ -32,7 +32,7 @@ class ProtocolLog {
   explicit ProtocolLog(std::string text) : text_(std::move(text)) {}
 
   // The wl_surface behind the first xdg_toplevel: the main window.
-  std::optional<std::string> toplevelSurface() const {
+  std::optional<std::string> ToplevelSurface() const {
     static const std::regex getXdgSurface(
         R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\))");
     static const std::regex getToplevel(R"(-> xdg_surface@(\d+)\.get_toplevel\()");
@@ -44,17 +44,17 @@ class ProtocolLog {
   }
 
   // Where the window's first frame is attached, or npos.
-  std::size_t firstFrame(const std::string& surface) const {
+  std::size_t FirstFrame(const std::string& surface) const {
     const std::regex attach("-> wl_surface@" + surface + R"(\.attach\(wl_buffer@)");
     std::smatch found;
     return std::regex_search(text_, found, attach) ? static_cast<std::size_t>(found.position(0))
                                                    : std::string::npos;
   }
 
-  std::size_t find(const std::string& what) const { return text_.find(what); }
+  std::size_t Find(const std::string& what) const { return text_.find(what); }
 
   // The size of the last xdg_toplevel.configure before `before`.
-  std::optional<std::pair<int, int>> lastConfigureBefore(std::size_t before) const {
+  std::optional<std::pair<int, int>> LastConfigureBefore(std::size_t before) const {
     static const std::regex configure(R"(xdg_toplevel@\d+\.configure\((\d+), (\d+), array)");
     std::optional<std::pair<int, int>> last;
     const std::string head = text_.substr(0, before);
@@ -98,7 +98,7 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
   Process app = XSession().StartLocalApp();
 
   // The compositor, on a bus and a display socket of this test's own.
-  Process bus = XSession().start(
+  Process bus = XSession().Start(
       {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, true);
   const auto address = bus.ReadLine(30s);
   ASSERT_TRUE(address && !address->empty()) << XSession().LogText(bus);
@@ -107,17 +107,17 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
   EnvOverrides compositorEnv = desktop;
   compositorEnv["DBUS_SESSION_BUS_ADDRESS"] = *address;
   Process compositor =
-      XSession().start({"mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor",
+      XSession().Start({"mutter", "--wayland", "--headless", "--no-x11", "--virtual-monitor",
                         std::to_string(kMonitorWidth) + "x" + std::to_string(kMonitorHeight),
                         "--wayland-display", socket},
                        compositorEnv);
   ASSERT_TRUE(WaitUntil(
       [&] {
-        return std::filesystem::exists(XSession().RuntimeDir() / socket) || !compositor.running();
+        return std::filesystem::exists(XSession().RuntimeDir() / socket) || !compositor.Running();
       },
       30s))
       << XSession().LogText(compositor);
-  ASSERT_TRUE(compositor.running()) << XSession().LogText(compositor);
+  ASSERT_TRUE(compositor.Running()) << XSession().LogText(compositor);
 
   EnvOverrides launcherEnv = desktop;
   launcherEnv["GDK_BACKEND"] = "wayland";
@@ -133,10 +133,10 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
   const bool shown = WaitUntil(
       [&] {
         const ProtocolLog log(XSession().LogText(first));
-        const auto found = log.toplevelSurface();
+        const auto found = log.ToplevelSurface();
         if (!found) return false;
         surface = *found;
-        firstFrame = log.firstFrame(surface);
+        firstFrame = log.FirstFrame(surface);
         return firstFrame != std::string::npos;
       },
       60s, 5ms);
@@ -145,20 +145,20 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
   Measured("spawn-to-maximized", MillisSince(spawned));
   {
     const ProtocolLog log(XSession().LogText(first));
-    const std::size_t askedMaximized = log.find(".set_maximized()");
+    const std::size_t askedMaximized = log.Find(".set_maximized()");
     EXPECT_LT(askedMaximized, firstFrame) << "set_maximized not sent before the first frame";
-    EXPECT_EQ(log.lastConfigureBefore(firstFrame),
+    EXPECT_EQ(log.LastConfigureBefore(firstFrame),
               std::make_optional(std::make_pair(kMonitorWidth, kMonitorHeight)))
         << "the first frame was not drawn at the maximized size";
   }
 
   // Another program's window takes the focus, and asks the compositor for a
   // token as a desktop's launcher would for a start.
-  Process peer = XSession().start({OSTREL_WAYLAND_PEER_PATH}, desktop, true);
+  Process peer = XSession().Start({OSTREL_WAYLAND_PEER_PATH}, desktop, true);
   const auto tokenLine =
       peer.WaitForLine([](const std::string& line) { return line.rfind("token ", 0) == 0; }, 30s);
   ASSERT_TRUE(tokenLine.has_value())
-      << "no activation token: " << peer.output() << XSession().LogText(peer);
+      << "no activation token: " << peer.Output() << XSession().LogText(peer);
   const std::string token = tokenLine->substr(6);
 
   // The second start with that token: 255, and the running copy activates its
@@ -167,7 +167,7 @@ TEST_F(WaylandTest, MaximizedFromTheFirstFrameAndTheSecondStartActivatesTheWindo
   EnvOverrides secondEnv = launcherEnv;
   secondEnv["XDG_ACTIVATION_TOKEN"] = token;
   Process second = XSession().StartLauncher(secondEnv);
-  EXPECT_EQ(second.wait(10s), std::optional<int>(255));
+  EXPECT_EQ(second.Wait(10s), std::optional<int>(255));
   const std::string activate = "xdg_activation_v1@";
   const std::string activateWith = ".activate(\"" + token + "\", wl_surface@" + surface + ")";
   const bool activated = WaitUntil(

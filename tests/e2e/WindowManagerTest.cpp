@@ -49,18 +49,18 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
     LauncherTest::TearDown();
   }
 
-  Rect WorkArea() { return x().WorkArea().value_or(x().screen()); }
+  Rect WorkArea() { return X().WorkArea().value_or(X().Screen()); }
 
   std::optional<Rect> Frame(WindowId window) {
     const auto frame = watcher_->FrameOf(window);
-    return frame ? x().geometry(*frame) : std::nullopt;
+    return frame ? X().Geometry(*frame) : std::nullopt;
   }
 
   // Maximized as a user sees it: flagged so, shown, and its frame over the
   // whole work area.
   bool MaximizedAndCovering(WindowId window) {
-    const WindowState state = x().StateOf(window);
-    if (!state.maximized() || state.hidden || !x().IsMappedViewable(window)) return false;
+    const WindowState state = X().StateOf(window);
+    if (!state.Maximized() || state.hidden || !X().IsMappedViewable(window)) return false;
     const auto frame = Frame(window);
     return frame && Contains(*frame, WorkArea());
   }
@@ -75,12 +75,12 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
   // mark: the window left the maximized state, or its frame was seen short of
   // the work area. Only then does its coming back say anything.
   bool CarriedOut(WindowId window) {
-    return WaitUntil([&] { return !x().StateOf(window).maximized() || ShrankSinceMark(window); },
+    return WaitUntil([&] { return !X().StateOf(window).Maximized() || ShrankSinceMark(window); },
                      2s, 5ms);
   }
 
   std::string Where(WindowId window) {
-    return "state " + testing::PrintToString(x().StateNames(window)) + ", frame " +
+    return "state " + testing::PrintToString(X().StateNames(window)) + ", frame " +
            Describe(Frame(window)) + ", work area " + Describe(WorkArea());
   }
 
@@ -99,7 +99,7 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
     const auto top = watcher_->FrameOf(window);
     const auto below = watcher_->FrameOf(other);
     if (!top || !below) return false;
-    const auto order = x().ChildrenOfRoot();
+    const auto order = X().ChildrenOfRoot();
     const auto at = [&](WindowId id) { return std::find(order.begin(), order.end(), id); };
     return at(*top) != order.end() && at(*below) != order.end() && at(*top) > at(*below);
   }
@@ -121,7 +121,7 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   // window manager first mapped already covered the work area.
   const auto spawned = Clock::now();
   Process launcher = XSession().StartLauncher();
-  const auto found = x().WaitForWindow(Session::LauncherTitle(), 30s);
+  const auto found = X().WaitForWindow(Session::LauncherTitle(), 30s);
   ASSERT_TRUE(found.has_value()) << "no window titled " << Session::LauncherTitle();
   const WindowId window = *found;
   const long long toMaximized = UntilMaximized(window, spawned);
@@ -133,10 +133,10 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   } else {
     const auto firstShown = watcher_->FirstShownFrame(window);
     ASSERT_TRUE(firstShown.has_value())
-        << "the window's first showing was not seen: " << watcher_->history(window);
+        << "the window's first showing was not seen: " << watcher_->History(window);
     EXPECT_TRUE(Contains(*firstShown, WorkArea()))
         << "first shown at " << Describe(firstShown) << ", work area " << Describe(WorkArea())
-        << "; seen: " << watcher_->history(window);
+        << "; seen: " << watcher_->History(window);
   }
 
   // A request to restore it to normal size undoes itself.
@@ -144,9 +144,9 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   auto asked = Clock::now();
   bool restored = false;
   for (int attempt = 0; attempt < 3 && !restored; ++attempt) {
-    watcher_->mark();
+    watcher_->Mark();
     asked = Clock::now();
-    x().unmaximize(window);
+    X().Unmaximize(window);
     restored = CarriedOut(window);
   }
   const long long unmaximizeUndone = UntilMaximized(window, asked);
@@ -161,9 +161,9 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   // out a pager's request, nor a program's configure request, on a maximized
   // window; the row notes it when one does not.)
   const Rect area = WorkArea();
-  watcher_->mark();
+  watcher_->Mark();
   asked = Clock::now();
-  x().MoveResize(window, {area.x + 100, area.y + 100, area.width * 3 / 4, area.height * 3 / 4});
+  X().MoveResize(window, {area.x + 100, area.y + 100, area.width * 3 / 4, area.height * 3 / 4});
   const bool moveResized = CarriedOut(window);
   const long long moveResizeUndone = UntilMaximized(window, asked);
   EXPECT_GE(moveResizeUndone, 0) << "move-resize not undone: " << Where(window);
@@ -178,13 +178,13 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
     ASSERT_TRUE(frame.has_value());
     const Point from{frame->x + frame->width * 3 / 4, frame->y + frame->height * 3 / 4};
     const Point to{from.x - frame->width / 4, from.y - frame->height / 4};
-    watcher_->mark();
+    watcher_->Mark();
     UserInput().MoveTo(from);
-    UserInput().KeyDown(Input::keysym(gesture.modifierKey));
-    UserInput().drag(from, to, 20, 15ms, static_cast<Button>(gesture.button));
+    UserInput().KeyDown(Input::Keysym(gesture.modifierKey));
+    UserInput().Drag(from, to, 20, 15ms, static_cast<Button>(gesture.button));
     const auto lastMotion = Clock::now();
-    UserInput().KeyUp(Input::keysym(gesture.modifierKey));
-    x().sync();
+    UserInput().KeyUp(Input::Keysym(gesture.modifierKey));
+    X().Sync();
     const bool dragged = CarriedOut(window);
     const long long dragUndone = UntilMaximized(window, lastMotion);
     EXPECT_GE(dragUndone, 0) << "resize gesture not undone: " << Where(window);
@@ -200,46 +200,46 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   // presented with that start's id and user time.
   bool minimized = false;
   for (int attempt = 0; attempt < 3 && !minimized; ++attempt) {
-    x().iconify(window);
-    minimized = WaitUntil([&] { return x().StateOf(window).hidden; }, 5s);
+    X().Iconify(window);
+    minimized = WaitUntil([&] { return X().StateOf(window).hidden; }, 5s);
   }
   ASSERT_TRUE(minimized) << "not minimized: " << Where(window);
-  const WindowId other = x().CreateWindow("Another program", {200, 200, 400, 300});
-  x().activate(other);
-  if (!WaitUntil([&] { return x().ActiveWindow() == other; }, 10s))
+  const WindowId other = X().CreateWindow("Another program", {200, 200, 400, 300});
+  X().Activate(other);
+  if (!WaitUntil([&] { return X().ActiveWindow() == other; }, 10s))
     std::cout << "[note] " << manager << ": another window did not take the focus\n";
-  const unsigned long clickTime = x().serverTime();
+  const unsigned long clickTime = X().ServerTime();
   const std::string startupId = "ostrel-e2e-" + std::to_string(clickTime);
-  watcher_->mark();
+  watcher_->Mark();
   const auto secondSpawned = Clock::now();
   Process second = XSession().StartLauncher(
       {{"DESKTOP_STARTUP_ID", startupId + "_TIME" + std::to_string(clickTime)}});
-  EXPECT_EQ(second.wait(10s), std::optional<int>(255));
+  EXPECT_EQ(second.Wait(10s), std::optional<int>(255));
   const bool back = WaitUntil(
       [&] {
-        return MaximizedAndCovering(window) && x().ActiveWindow() == window && Above(window, other);
+        return MaximizedAndCovering(window) && X().ActiveWindow() == window && Above(window, other);
       },
       10s, 5ms);
   EXPECT_TRUE(back) << "not back maximized, active and in front: " << Where(window) << ", active "
-                    << x().ActiveWindow().value_or(0) << " (the window is " << window
+                    << X().ActiveWindow().value_or(0) << " (the window is " << window
                     << "), in front " << Above(window, other);
   if (back) Measured("second-start-restore", MillisSince(secondSpawned));
-  EXPECT_EQ(x().Utf8Property(window, "_NET_STARTUP_ID"),
+  EXPECT_EQ(X().Utf8Property(window, "_NET_STARTUP_ID"),
             std::optional<std::string>(startupId + "_TIME" + std::to_string(clickTime)));
-  EXPECT_EQ(x().userTime(window), std::optional<unsigned long>(clickTime))
+  EXPECT_EQ(X().UserTime(window), std::optional<unsigned long>(clickTime))
       << "_NET_WM_USER_TIME on the window: "
-      << testing::PrintToString(x().cardinals(window, "_NET_WM_USER_TIME"));
+      << testing::PrintToString(X().Cardinals(window, "_NET_WM_USER_TIME"));
   // Whether it came back at its maximized size all the way: told, not
   // checked, as xfwm4 now and then shows it once at its normal size first.
   if (ShrankSinceMark(window)) {
     std::cout << "[note] " << manager << ": came back through a frame short of the work area: "
-              << watcher_->history(window, true) << "\n";
+              << watcher_->History(window, true) << "\n";
   }
-  x().DestroyWindow(other);
-  EXPECT_EQ(x().CountWindows(Session::LauncherTitle()), 1);
+  X().DestroyWindow(other);
+  EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
 
-  x().close(window);
-  EXPECT_EQ(launcher.wait(10s), std::optional<int>(0));
+  X().Close(window);
+  EXPECT_EQ(launcher.Wait(10s), std::optional<int>(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, WindowManagerTest,

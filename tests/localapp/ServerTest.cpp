@@ -37,27 +37,27 @@ class ServerTest : public testing::Test {
     ASSERT_EQ(document_.error, "");
     server_ = std::make_unique<LocalAppServer>(
         ServerConfig{dropFolder_.string(), document_.path, kDeadPort});
-    const auto port = server_->bind(0);
+    const auto port = server_->Bind(0);
     ASSERT_TRUE(port.has_value());
     port_ = *port;
-    serving_ = std::thread([this] { server_->run(); });
+    serving_ = std::thread([this] { server_->Run(); });
   }
 
   void TearDown() override {
-    server_->stop();
+    server_->Stop();
     if (serving_.joinable()) {
       serving_.join();
     }
   }
 
-  [[nodiscard]] httplib::Client client() const {
+  [[nodiscard]] httplib::Client Client() const {
     return httplib::Client(std::string(kLocalAppHost), port_);
   }
-  [[nodiscard]] std::string origin() const {
+  [[nodiscard]] std::string Origin() const {
     return "http://" + std::string(kLocalAppHost) + ":" + std::to_string(port_);
   }
   std::string GetBody(const std::string& path) {
-    const auto result = client().Get(path);
+    const auto result = Client().Get(path);
     EXPECT_TRUE(result && result->status == 200) << path;
     return result ? result->body : std::string();
   }
@@ -107,7 +107,7 @@ TEST_F(ServerTest, DemoPagesCarryTheirElements) {
   for (const auto& each : cases) {
     EXPECT_NE(GetBody(each.path).find(each.marker), std::string::npos) << each.path;
   }
-  const auto text = client().Get("/demo/plain.txt");
+  const auto text = Client().Get("/demo/plain.txt");
   ASSERT_TRUE(text);
   EXPECT_EQ(text->get_header_value("Content-Type"), "text/plain; charset=utf-8");
   // Taller than any window the end-to-end tests use, whatever the fonts.
@@ -124,23 +124,23 @@ TEST_F(ServerTest, BrowserDemosOfferCallLinksDownloadsAndWindows) {
                              "href=\"http://www.example.com/\""})
     EXPECT_NE(windows.find(marker), std::string::npos) << marker;
 
-  const auto report = client().Get("/demo/download/report.txt");
+  const auto report = Client().Get("/demo/download/report.txt");
   ASSERT_TRUE(report);
   EXPECT_EQ(report->get_header_value("Content-Disposition"), "attachment; filename=\"report.txt\"");
   EXPECT_EQ(report->body, "Quarterly report\n1 2 3\n");
-  const auto planted = client().Get("/demo/download/planted");
+  const auto planted = Client().Get("/demo/download/planted");
   ASSERT_TRUE(planted);
   EXPECT_NE(planted->get_header_value("Content-Disposition").find("../../.config/autostart/"),
             std::string::npos);
   // Half the announced length, then the connection ends: no complete response.
-  const auto broken = client().Get("/demo/download/broken.bin");
+  const auto broken = Client().Get("/demo/download/broken.bin");
   EXPECT_FALSE(broken && broken->status == 200 && broken->body.size() == 2 * 64 * 1024);
 }
 
 // The cookie demo: the setting answer sets a lasting and a session cookie, and
 // the list reports just the demo cookies a request carries, whatever else is there.
 TEST_F(ServerTest, CookieDemoSetsTwoCookiesAndReportsThoseItIsSent) {
-  const auto set = client().Get("/demo/cookies/set");
+  const auto set = Client().Get("/demo/cookies/set");
   ASSERT_TRUE(set);
   EXPECT_EQ(set->status, 303);
   EXPECT_EQ(set->get_header_value("Location"), "/demo/cookies");
@@ -160,9 +160,9 @@ TEST_F(ServerTest, CookieDemoSetsTwoCookiesAndReportsThoseItIsSent) {
       {"ostrel-lasting-not=1; =; ;", {}},
       {"", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(demoCookiesIn(c.header), c.names) << c.header;
+  for (const auto& c : cases) EXPECT_EQ(DemoCookiesIn(c.header), c.names) << c.header;
 
-  const auto list = client().Get("/demo/cookies", {{"Cookie", "ostrel-lasting=1; other=3"}});
+  const auto list = Client().Get("/demo/cookies", {{"Cookie", "ostrel-lasting=1; other=3"}});
   ASSERT_TRUE(list && list->status == 200);
   EXPECT_NE(list->body.find("<li class=\"cookie\">ostrel-lasting</li>"), std::string::npos);
   const std::string beacons = GetBody("/api/beacons");
@@ -208,7 +208,7 @@ TEST_F(ServerTest, UnknownPathsAre404AndWrongMethods405) {
     httplib::Request request;
     request.method = each.method;
     request.path = each.path;
-    const auto result = client().send(request);
+    const auto result = Client().send(request);
     ASSERT_TRUE(result) << each.method << ' ' << each.path;
     EXPECT_EQ(result->status, each.status) << each.method << ' ' << each.path;
   }
@@ -218,7 +218,7 @@ TEST_F(ServerTest, FormSubmissionCanBeReadBackAsJson) {
   const httplib::Params fields = {{"field-a", R"(say "hi")"},
                                   {"field-b", R"(back\slash </script>)"},
                                   {"field-notes", "line 1\r\nline 2\t\xC3\xA4"}};
-  const auto posted = client().Post("/demo/form", {{"Origin", origin()}}, fields);
+  const auto posted = Client().Post("/demo/form", {{"Origin", Origin()}}, fields);
   ASSERT_TRUE(posted);
   EXPECT_EQ(posted->status, 200);
   EXPECT_NE(posted->body.find("back\\slash &lt;/script&gt;"), std::string::npos);
@@ -239,12 +239,12 @@ TEST_F(ServerTest, ClearRemovesOnlyRegularFilesOfTheDropFolder) {
   const httplib::Params clear = {{"action", "clear"}};
 
   const auto foreign =
-      client().Post(std::string(kImportPath), {{"Origin", "http://evil.example"}}, clear);
+      Client().Post(std::string(kImportPath), {{"Origin", "http://evil.example"}}, clear);
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);
   EXPECT_TRUE(fs::exists(dropFolder_ / "a.txt"));
 
-  const auto own = client().Post(std::string(kImportPath), {{"Referer", origin() + "/x"}}, clear);
+  const auto own = Client().Post(std::string(kImportPath), {{"Referer", Origin() + "/x"}}, clear);
   ASSERT_TRUE(own);
   EXPECT_EQ(own->status, 303);
   EXPECT_NE(own->get_header_value("Location").find("removed=2"), std::string::npos);
@@ -256,7 +256,7 @@ TEST_F(ServerTest, ClearRemovesOnlyRegularFilesOfTheDropFolder) {
 
 TEST_F(ServerTest, BeaconsAreStampedWithTheMonotonicClock) {
   const auto before = MonotonicNowNs();
-  const auto beacon = client().Get("/beacon/first-paint");
+  const auto beacon = Client().Get("/beacon/first-paint");
   ASSERT_TRUE(beacon);
   EXPECT_EQ(beacon->status, 204);
 
@@ -337,7 +337,7 @@ TEST_F(ServerTest, RequestsTheServerWouldHoldWholeAreRefusedAndEndTheirConnectio
 TEST_F(ServerTest, ShownBeaconsKeepOnlyTheNamesStampedLast) {
   constexpr std::size_t kKept = BeaconLog::kMaxOpenNames;
   const auto show = [this](std::size_t page) {
-    const auto result = client().Get("/beacon/shown?path=/page" + std::to_string(page));
+    const auto result = Client().Get("/beacon/shown?path=/page" + std::to_string(page));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 204);
   };
@@ -368,9 +368,9 @@ TEST_F(ServerTest, ShownBeaconsKeepOnlyTheNamesStampedLast) {
 
 TEST(ServerStopTest, StopBeforeServingEndsTheServingLoop) {
   LocalAppServer server(ServerConfig{"/nonexistent", "/doc.txt", 1201});
-  ASSERT_TRUE(server.bind(0).has_value());
-  server.stop();
-  EXPECT_TRUE(server.run());
+  ASSERT_TRUE(server.Bind(0).has_value());
+  server.Stop();
+  EXPECT_TRUE(server.Run());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace ostrel::e2e {
 namespace {
 
-httplib::Client client(int port, std::chrono::milliseconds timeout) {
+httplib::Client Client(int port, std::chrono::milliseconds timeout) {
   httplib::Client result("127.0.0.1", port);
   result.set_connection_timeout(timeout);
   result.set_read_timeout(timeout);
@@ -19,7 +19,7 @@ httplib::Client client(int port, std::chrono::milliseconds timeout) {
   return result;
 }
 
-HttpResponse convert(const httplib::Result& result) {
+HttpResponse Convert(const httplib::Result& result) {
   HttpResponse response;
   if (!result) {
     response.error = httplib::to_string(result.error());
@@ -34,14 +34,14 @@ HttpResponse convert(const httplib::Result& result) {
 }  // namespace
 
 HttpResponse HttpGet(int port, const std::string& path, std::chrono::milliseconds timeout) {
-  auto http = client(port, timeout);
-  return convert(http.Get(path));
+  auto http = Client(port, timeout);
+  return Convert(http.Get(path));
 }
 
 HttpResponse HttpPost(int port, const std::string& path, const std::string& body,
                       const std::string& contentType, std::chrono::milliseconds timeout) {
-  auto http = client(port, timeout);
-  return convert(http.Post(path, body, contentType));
+  auto http = Client(port, timeout);
+  return Convert(http.Post(path, body, contentType));
 }
 
 bool PortInUse(int port) {

@@ -12,7 +12,7 @@ struct HttpResponse {
   std::string contentType;
   std::string error;
 
-  bool answered() const { return status > 0; }
+  bool Answered() const { return status > 0; }
 };
 
 HttpResponse HttpGet(int port, const std::string& path,

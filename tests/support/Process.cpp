@@ -43,7 +43,7 @@ std::runtime_error SystemError(const std::string& what, int error) {
 // ---------------------------------------------------------------------------
 // Environment
 
-Environment Environment::inherited() {
+Environment Environment::Inherited() {
   Environment env;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string text(*entry);
@@ -59,17 +59,17 @@ Environment& Environment::set(const std::string& name, const std::string& value)
   return *this;
 }
 
-Environment& Environment::unset(const std::string& name) {
+Environment& Environment::Unset(const std::string& name) {
   vars_.erase(name);
   return *this;
 }
 
-Environment& Environment::apply(const EnvOverrides& overrides) {
+Environment& Environment::Apply(const EnvOverrides& overrides) {
   for (const auto& [name, value] : overrides) {
     if (value) {
       set(name, *value);
     } else {
-      unset(name);
+      Unset(name);
     }
   }
   return *this;
@@ -81,7 +81,7 @@ std::optional<std::string> Environment::get(const std::string& name) const {
   return it->second;
 }
 
-std::vector<std::string> Environment::entries() const {
+std::vector<std::string> Environment::Entries() const {
   std::vector<std::string> result;
   result.reserve(vars_.size());
   for (const auto& [name, value] : vars_) result.push_back(name + "=" + value);
@@ -267,7 +267,7 @@ struct Process::State {
   }
 };
 
-Process Process::spawn(const std::vector<std::string>& argv, SpawnOptions options) {
+Process Process::Spawn(const std::vector<std::string>& argv, SpawnOptions options) {
   if (argv.empty()) throw std::invalid_argument("Process::spawn: empty argv");
   const auto searchPath = options.env.get("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
   const auto path = FindExecutable(argv[0], searchPath);
@@ -275,7 +275,7 @@ Process Process::spawn(const std::vector<std::string>& argv, SpawnOptions option
 
   // Everything the child needs is prepared before fork: between fork and exec
   // only async-signal-safe calls are allowed, the test process has threads.
-  std::vector<std::string> envStrings = options.env.entries();
+  std::vector<std::string> envStrings = options.env.Entries();
   std::vector<std::string> argStrings = argv;
   auto pointers = [](std::vector<std::string>& strings) {
     std::vector<char*> result(strings.size() + 1, nullptr);
@@ -375,7 +375,7 @@ Process Process::spawn(const std::vector<std::string>& argv, SpawnOptions option
   CloseFd(errorPipe[0]);
   if (got == static_cast<ssize_t>(sizeof childError)) {
     CloseFd(outPipe[0]);
-    process.reap(true);
+    process.Reap(true);
     throw SystemError("cannot start " + program, childError);
   }
 
@@ -403,20 +403,20 @@ Process::~Process() {
   if (!state_) return;
   // The group outlives its leader when the leader exits first: kill it either way.
   ::kill(-state_->pid, SIGKILL);
-  reap(true);
+  Reap(true);
   state_->StopReader();
   const std::lock_guard lock(ownedMutex);
   ownedPids.erase(state_->pid);
 }
 
-pid_t Process::pid() const { return state_ ? state_->pid : -1; }
+pid_t Process::Pid() const { return state_ ? state_->pid : -1; }
 
-const std::string& Process::name() const {
+const std::string& Process::Name() const {
   static const std::string none;
   return state_ ? state_->name : none;
 }
 
-void Process::reap(bool block) {
+void Process::Reap(bool block) {
   if (!state_ || state_->reaped) return;
   int raw = 0;
   pid_t result = 0;
@@ -433,36 +433,36 @@ void Process::reap(bool block) {
   }
 }
 
-bool Process::running() {
-  reap(false);
+bool Process::Running() {
+  Reap(false);
   return state_ && !state_->reaped;
 }
 
-std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
+std::optional<int> Process::Wait(std::chrono::milliseconds timeout) {
   if (!state_) return std::nullopt;
-  WaitUntil([this] { return !running(); }, timeout, 5ms);
-  return status();
+  WaitUntil([this] { return !Running(); }, timeout, 5ms);
+  return FinalStatus();
 }
 
-std::optional<int> Process::status() const {
+std::optional<int> Process::FinalStatus() const {
   if (!state_ || !state_->reaped) return std::nullopt;
   return state_->status;
 }
 
-int Process::terminate(std::chrono::milliseconds grace) {
+int Process::Terminate(std::chrono::milliseconds grace) {
   if (!state_) return -1;
-  if (running()) {
+  if (Running()) {
     ::kill(-state_->pid, SIGTERM);
-    if (!wait(grace)) {
+    if (!Wait(grace)) {
       ::kill(-state_->pid, SIGKILL);
-      reap(true);
+      Reap(true);
     }
   }
   ::kill(-state_->pid, SIGKILL);
   return state_->status;
 }
 
-void Process::signal(int signalNumber) {
+void Process::Signal(int signalNumber) {
   if (state_ && !state_->reaped) ::kill(state_->pid, signalNumber);
 }
 
@@ -493,7 +493,7 @@ std::optional<std::string> Process::WaitForLine(
   }
 }
 
-std::string Process::output() const {
+std::string Process::Output() const {
   if (!state_) return {};
   const std::lock_guard lock(state_->mutex);
   return state_->all;

@@ -31,16 +31,16 @@ class Environment {
  public:
   Environment() = default;
   // The environment of the test process itself.
-  static Environment inherited();
+  static Environment Inherited();
 
   Environment& set(const std::string& name, const std::string& value);
-  Environment& unset(const std::string& name);
-  Environment& apply(const EnvOverrides& overrides);
+  Environment& Unset(const std::string& name);
+  Environment& Apply(const EnvOverrides& overrides);
   std::optional<std::string> get(const std::string& name) const;
   bool contains(const std::string& name) const { return vars_.count(name) != 0; }
-  const std::map<std::string, std::string>& vars() const { return vars_; }
+  const std::map<std::string, std::string>& Vars() const { return vars_; }
   // "NAME=value" entries, as execve wants them.
-  std::vector<std::string> entries() const;
+  std::vector<std::string> Entries() const;
 
  private:
   std::map<std::string, std::string> vars_;
@@ -60,7 +60,7 @@ std::optional<std::filesystem::path> FindOnPath(const std::string& name);
 
 struct SpawnOptions {
   // The child's complete environment; PATH in it is used to find argv[0].
-  Environment env = Environment::inherited();
+  Environment env = Environment::Inherited();
   // Makes the child's standard output readable through ReadLine().
   bool captureStdout = false;
   // Standard error, and standard output unless captured, are appended here;
@@ -93,7 +93,7 @@ class Process {
  public:
   // Starts argv[0] with the given arguments. Throws std::runtime_error when it
   // cannot be started (not found, not executable, fork failure).
-  static Process spawn(const std::vector<std::string>& argv, SpawnOptions options = {});
+  static Process Spawn(const std::vector<std::string>& argv, SpawnOptions options = {});
 
   Process();
   Process(Process&& other) noexcept;
@@ -103,25 +103,25 @@ class Process {
   // Kills the child's whole process group and reaps the child.
   ~Process();
 
-  bool valid() const { return state_ != nullptr; }
-  pid_t pid() const;
+  bool Valid() const { return state_ != nullptr; }
+  pid_t Pid() const;
   // argv[0] as given, for messages.
-  const std::string& name() const;
+  const std::string& Name() const;
 
   // True until the child has exited (and been reaped).
-  bool running();
+  bool Running();
   // Waits up to `timeout` for the child to exit; its shell-like status, or
   // std::nullopt when it is still running.
-  std::optional<int> wait(std::chrono::milliseconds timeout);
+  std::optional<int> Wait(std::chrono::milliseconds timeout);
   // The status once the child has been seen to exit.
-  std::optional<int> status() const;
+  std::optional<int> FinalStatus() const;
 
   // Asks the group to stop (SIGTERM), then kills it (SIGKILL) if the child has
   // not exited within `grace`. Whatever of the group is left after the child
   // exits gets SIGKILL. Returns the child's status.
-  int terminate(std::chrono::milliseconds grace = std::chrono::seconds(3));
+  int Terminate(std::chrono::milliseconds grace = std::chrono::seconds(3));
   // Sends a signal to the child alone.
-  void signal(int signalNumber);
+  void Signal(int signalNumber);
   // SIGKILL to the whole group, without waiting.
   void KillGroup();
 
@@ -129,15 +129,15 @@ class Process {
   // or std::nullopt at the deadline or once the output has ended.
   std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
   // Reads lines until one satisfies `match`; lines read on the way are dropped
-  // from the queue but stay in output().
+  // from the queue but stay in Output().
   std::optional<std::string> WaitForLine(const std::function<bool(const std::string&)>& match,
                                          std::chrono::milliseconds timeout);
   // Everything captured so far.
-  std::string output() const;
+  std::string Output() const;
 
  private:
   struct State;
-  void reap(bool block);
+  void Reap(bool block);
   std::unique_ptr<State> state_;
 };
 

@@ -26,7 +26,7 @@ class SessionTest : public ::testing::Test {
   virtual SessionOptions OptionsForSession() const { return {}; }
 
   Session& XSession() { return *session_; }
-  X11& x() { return session_->x(); }
+  X11& X() { return session_->X(); }
   Input& UserInput() { return session_->UserInput(); }
 
  private:

@@ -45,13 +45,13 @@ Process LocalAppTest::StartAppOn(const std::string& page, const std::string& id,
 }
 
 WindowId LocalAppTest::WaitForLauncherWindow() {
-  const auto window = x().WaitForWindow(Session::LauncherTitle(), 20s);
+  const auto window = X().WaitForWindow(Session::LauncherTitle(), 20s);
   if (!window) ADD_FAILURE() << "no launcher window";
   return window.value_or(0);
 }
 
 bool LocalAppTest::ShowsLogo(WindowId window) {
-  return x().capture(window).MostlyBackgroundWithCentralContent(kWhite, 0.9);
+  return X().Capture(window).MostlyBackgroundWithCentralContent(kWhite, 0.9);
 }
 
 fs::path LocalAppTest::RegisterRecorder(const std::vector<std::string>& types) {

@@ -29,10 +29,10 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
   // The path in the ANSI code page, with a closing backslash, as the drop folder
   // is spelled.
-  [[nodiscard]] std::string ansi() const { return path_.string() + "\\"; }
+  [[nodiscard]] std::string Ansi() const { return path_.string() + "\\"; }
 
  private:
   std::filesystem::path path_;

@@ -19,7 +19,7 @@ FrameWatcher::FrameWatcher(const std::string& displayName) {
   root_ = DefaultRootWindow(listener_);
   XSelectInput(listener_, root_, SubstructureNotifyMask);
   XSync(listener_, False);
-  thread_ = std::thread([this] { listen(); });
+  thread_ = std::thread([this] { Listen(); });
 }
 
 FrameWatcher::~FrameWatcher() {
@@ -29,7 +29,7 @@ FrameWatcher::~FrameWatcher() {
   XCloseDisplay(query_);
 }
 
-void FrameWatcher::listen() {
+void FrameWatcher::Listen() {
   pollfd connection{ConnectionNumber(listener_), POLLIN, 0};
   while (!stop_) {
     while (XPending(listener_) > 0) {
@@ -109,7 +109,7 @@ std::vector<Rect> FrameWatcher::FramesSinceMark(WindowId client) {
   return frames;
 }
 
-std::string FrameWatcher::history(WindowId client, bool sinceMark) {
+std::string FrameWatcher::History(WindowId client, bool sinceMark) {
   const WindowId frame = FrameOf(client).value_or(client);
   std::lock_guard<std::mutex> lock(mutex_);
   std::string text;
@@ -126,7 +126,7 @@ std::string FrameWatcher::history(WindowId client, bool sinceMark) {
   return text;
 }
 
-void FrameWatcher::mark() {
+void FrameWatcher::Mark() {
   XSync(query_, False);
   std::lock_guard<std::mutex> lock(mutex_);
   markIndex_ = changes_.size();

@@ -36,13 +36,13 @@ class FrameWatcher {
   // than a point (KWin maps a frame of 1 x 1 before it places it).
   // std::nullopt when that was not seen.
   std::optional<Rect> FirstShownFrame(WindowId client);
-  // The places and sizes the frame of `client` took since `mark()`, in order.
+  // The places and sizes the frame of `client` took since `Mark()`, in order.
   std::vector<Rect> FramesSinceMark(WindowId client);
-  // Every map and size of `client` and its frame seen (since `mark()`), for
+  // Every map and size of `client` and its frame seen (since `Mark()`), for
   // messages.
-  std::string history(WindowId client, bool sinceMark = false);
+  std::string History(WindowId client, bool sinceMark = false);
   // Forgets the sizes seen so far (see FramesSinceMark).
-  void mark();
+  void Mark();
 
  private:
   struct Change {
@@ -50,7 +50,7 @@ class FrameWatcher {
     bool mapped;  // a map, else a new place or size
     Rect rect;
   };
-  void listen();
+  void Listen();
   void HandleEvent(const void* event);
 
   _XDisplay* listener_ = nullptr;  // the thread's

@@ -10,7 +10,7 @@
 
 namespace ostrel::e2e {
 
-Rect Rect::intersect(const Rect& other) const {
+Rect Rect::Intersect(const Rect& other) const {
   const int left = std::max(x, other.x);
   const int top = std::max(y, other.y);
   const int right = std::min(x + width, other.x + other.width);
@@ -19,13 +19,13 @@ Rect Rect::intersect(const Rect& other) const {
   return {left, top, right - left, bottom - top};
 }
 
-Rect Rect::central(double fraction) const {
+Rect Rect::Central(double fraction) const {
   const int w = static_cast<int>(width * fraction);
   const int h = static_cast<int>(height * fraction);
   return {x + (width - w) / 2, y + (height - h) / 2, w, h};
 }
 
-Rect Rect::inset(int margin) const {
+Rect Rect::Inset(int margin) const {
   return {x + margin, y + margin, std::max(0, width - 2 * margin),
           std::max(0, height - 2 * margin)};
 }
@@ -36,7 +36,7 @@ std::string Rect::ToString() const {
   return out.str();
 }
 
-int Rgb::distance(const Rgb& other) const {
+int Rgb::Distance(const Rgb& other) const {
   return std::max({std::abs(r - other.r), std::abs(g - other.g), std::abs(b - other.b)});
 }
 
@@ -59,7 +59,7 @@ Image::Image(int width, int height, Rgb fill)
 Rgb Image::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     throw std::out_of_range("Image::at(" + std::to_string(x) + "," + std::to_string(y) +
-                            ") outside " + bounds().ToString());
+                            ") outside " + Bounds().ToString());
   }
   const size_t i = (static_cast<size_t>(y) * width_ + x) * 3;
   return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
@@ -74,12 +74,12 @@ void Image::set(int x, int y, Rgb colour) {
 }
 
 double Image::FractionNear(Rgb colour, int tolerance, std::optional<Rect> area) const {
-  const Rect r = area.value_or(bounds()).intersect(bounds());
+  const Rect r = area.value_or(Bounds()).Intersect(Bounds());
   if (r.empty()) return 0.0;
   long near = 0;
   for (int y = r.y; y < r.y + r.height; ++y) {
     for (int x = r.x; x < r.x + r.width; ++x) {
-      if (pixel(x, y).distance(colour) <= tolerance) ++near;
+      if (Pixel(x, y).Distance(colour) <= tolerance) ++near;
     }
   }
   return static_cast<double>(near) / (static_cast<double>(r.width) * r.height);
@@ -87,14 +87,14 @@ double Image::FractionNear(Rgb colour, int tolerance, std::optional<Rect> area) 
 
 std::optional<Rect> Image::ContentBounds(Rgb background, int tolerance,
                                          std::optional<Rect> area) const {
-  const Rect r = area.value_or(bounds()).intersect(bounds());
+  const Rect r = area.value_or(Bounds()).Intersect(Bounds());
   int left = r.x + r.width;
   int top = r.y + r.height;
   int right = r.x - 1;
   int bottom = r.y - 1;
   for (int y = r.y; y < r.y + r.height; ++y) {
     for (int x = r.x; x < r.x + r.width; ++x) {
-      if (pixel(x, y).distance(background) <= tolerance) continue;
+      if (Pixel(x, y).Distance(background) <= tolerance) continue;
       left = std::min(left, x);
       right = std::max(right, x);
       top = std::min(top, y);
@@ -106,11 +106,11 @@ std::optional<Rect> Image::ContentBounds(Rgb background, int tolerance,
 }
 
 Rgb Image::DominantColour(std::optional<Rect> area) const {
-  const Rect r = area.value_or(bounds()).intersect(bounds());
+  const Rect r = area.value_or(Bounds()).Intersect(Bounds());
   std::map<std::uint32_t, long> counts;
   for (int y = r.y; y < r.y + r.height; ++y) {
     for (int x = r.x; x < r.x + r.width; ++x) {
-      const Rgb c = pixel(x, y);
+      const Rgb c = Pixel(x, y);
       ++counts[(std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b];
     }
   }
@@ -129,17 +129,17 @@ double Image::FractionDifferent(const Image& other, int tolerance) const {
   long different = 0;
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
-      if (pixel(x, y).distance(other.pixel(x, y)) > tolerance) ++different;
+      if (Pixel(x, y).Distance(other.Pixel(x, y)) > tolerance) ++different;
     }
   }
   return static_cast<double>(different) / (static_cast<double>(width_) * height_);
 }
 
-Image Image::crop(Rect area) const {
-  const Rect r = area.intersect(bounds());
+Image Image::Crop(Rect area) const {
+  const Rect r = area.Intersect(Bounds());
   Image result(r.width, r.height);
   for (int y = 0; y < r.height; ++y) {
-    for (int x = 0; x < r.width; ++x) result.set(x, y, pixel(r.x + x, r.y + y));
+    for (int x = 0; x < r.width; ++x) result.set(x, y, Pixel(r.x + x, r.y + y));
   }
   return result;
 }
@@ -148,14 +148,14 @@ bool Image::MostlyBackgroundWithCentralContent(Rgb background, double minBackgro
                                                int tolerance) const {
   if (empty()) return false;
   if (FractionNear(background, tolerance) < minBackground) return false;
-  return FractionNear(background, tolerance, bounds().central(0.5)) < 1.0;
+  return FractionNear(background, tolerance, Bounds().Central(0.5)) < 1.0;
 }
 
 namespace {
 
 // PNG without compression: stored deflate blocks need no zlib and the files are
 // only written for a person looking into a failed test.
-std::uint32_t crc32(const std::uint8_t* data, size_t size, std::uint32_t crc = 0) {
+std::uint32_t Crc32(const std::uint8_t* data, size_t size, std::uint32_t crc = 0) {
   static const auto table = [] {
     std::array<std::uint32_t, 256> t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
@@ -183,7 +183,7 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type,
   const size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
-  PutBigEndian(out, crc32(out.data() + start, out.size() - start));
+  PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
 }
 
 }  // namespace

@@ -24,15 +24,15 @@ struct Rect {
   int height = 0;
 
   bool empty() const { return width <= 0 || height <= 0; }
-  Point centre() const { return {x + width / 2, y + height / 2}; }
+  Point Centre() const { return {x + width / 2, y + height / 2}; }
   bool contains(Point p) const {
     return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
   }
-  Rect intersect(const Rect& other) const;
+  Rect Intersect(const Rect& other) const;
   // The middle part, `fraction` of the width and of the height.
-  Rect central(double fraction) const;
+  Rect Central(double fraction) const;
   // Shrunk by `margin` on every side.
-  Rect inset(int margin) const;
+  Rect Inset(int margin) const;
   std::string ToString() const;
   friend bool operator==(const Rect&, const Rect&) = default;
 };
@@ -43,7 +43,7 @@ struct Rgb {
   std::uint8_t b = 0;
 
   // Largest difference over the three channels.
-  int distance(const Rgb& other) const;
+  int Distance(const Rgb& other) const;
   std::string ToString() const;
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
@@ -57,10 +57,10 @@ class Image {
   Image() = default;
   Image(int width, int height, Rgb fill = kBlack);
 
-  int width() const { return width_; }
-  int height() const { return height_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   bool empty() const { return width_ <= 0 || height_ <= 0; }
-  Rect bounds() const { return {0, 0, width_, height_}; }
+  Rect Bounds() const { return {0, 0, width_, height_}; }
 
   Rgb at(int x, int y) const;
   Rgb at(Point p) const { return at(p.x, p.y); }
@@ -79,7 +79,7 @@ class Image {
   // the same size (1 when the sizes differ).
   double FractionDifferent(const Image& other, int tolerance = 0) const;
 
-  Image crop(Rect area) const;
+  Image Crop(Rect area) const;
 
   // A page that has loaded but shows little: at least `minBackground` of the
   // picture is `background`, and the central part is not all background.
@@ -91,7 +91,7 @@ class Image {
   bool SavePpm(const std::filesystem::path& path) const;
 
  private:
-  Rgb pixel(int x, int y) const {
+  Rgb Pixel(int x, int y) const {
     const size_t i = (static_cast<size_t>(y) * width_ + x) * 3;
     return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
   }

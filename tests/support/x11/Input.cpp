@@ -17,19 +17,19 @@ Input::Input(X11& x) : x_(x) {
   int error = 0;
   int major = 0;
   int minor = 0;
-  if (XTestQueryExtension(x_.display(), &event, &error, &major, &minor) == 0) {
+  if (XTestQueryExtension(x_.Display(), &event, &error, &major, &minor) == 0) {
     throw std::runtime_error("the X server has no XTest extension");
   }
 }
 
-void Input::flush() { XSync(x_.display(), False); }
+void Input::Flush() { XSync(x_.Display(), False); }
 
 void Input::MoveTo(Point where) {
-  XTestFakeMotionEvent(x_.display(), -1, where.x, where.y, CurrentTime);
-  flush();
+  XTestFakeMotionEvent(x_.Display(), -1, where.x, where.y, CurrentTime);
+  Flush();
 }
 
-Point Input::pointer() {
+Point Input::Pointer() {
   Window rootReturn = 0;
   Window child = 0;
   int rootX = 0;
@@ -37,75 +37,75 @@ Point Input::pointer() {
   int winX = 0;
   int winY = 0;
   unsigned mask = 0;
-  XQueryPointer(x_.display(), x_.root(), &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+  XQueryPointer(x_.Display(), x_.Root(), &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
   return {rootX, rootY};
 }
 
-void Input::press(Button button) {
-  XTestFakeButtonEvent(x_.display(), static_cast<unsigned>(button), True, CurrentTime);
-  flush();
+void Input::Press(Button button) {
+  XTestFakeButtonEvent(x_.Display(), static_cast<unsigned>(button), True, CurrentTime);
+  Flush();
 }
 
-void Input::release(Button button) {
-  XTestFakeButtonEvent(x_.display(), static_cast<unsigned>(button), False, CurrentTime);
-  flush();
+void Input::Release(Button button) {
+  XTestFakeButtonEvent(x_.Display(), static_cast<unsigned>(button), False, CurrentTime);
+  Flush();
 }
 
-void Input::click(Point where, Button button) {
+void Input::Click(Point where, Button button) {
   MoveTo(where);
-  press(button);
-  release(button);
+  Press(button);
+  Release(button);
 }
 
 void Input::DoubleClick(Point where) {
-  click(where);
-  click(where);
+  Click(where);
+  Click(where);
 }
 
-void Input::scroll(Point where, int clicks) {
+void Input::Scroll(Point where, int clicks) {
   MoveTo(where);
   const Button button = clicks < 0 ? Button::kWheelUp : Button::kWheelDown;
   for (int i = 0; i < (clicks < 0 ? -clicks : clicks); ++i) {
-    press(button);
-    release(button);
+    Press(button);
+    Release(button);
   }
 }
 
-void Input::drag(Point from, Point to, int steps, std::chrono::milliseconds stepDelay,
+void Input::Drag(Point from, Point to, int steps, std::chrono::milliseconds stepDelay,
                  Button button) {
   steps = std::max(1, steps);
   MoveTo(from);
   std::this_thread::sleep_for(stepDelay);
-  press(button);
+  Press(button);
   for (int i = 1; i <= steps; ++i) {
     std::this_thread::sleep_for(stepDelay);
     MoveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
   }
   std::this_thread::sleep_for(stepDelay);
-  release(button);
+  Release(button);
 }
 
-KeySym Input::keysym(const std::string& name) {
+KeySym Input::Keysym(const std::string& name) {
   const KeySym result = XStringToKeysym(name.c_str());
   if (result == NoSymbol) throw std::invalid_argument("unknown keysym name: " + name);
   return result;
 }
 
 void Input::KeyDown(KeySym key) {
-  const KeyCode code = XKeysymToKeycode(x_.display(), key);
+  const KeyCode code = XKeysymToKeycode(x_.Display(), key);
   if (code == 0) throw std::invalid_argument("no key produces keysym " + std::to_string(key));
-  XTestFakeKeyEvent(x_.display(), code, True, CurrentTime);
-  flush();
+  XTestFakeKeyEvent(x_.Display(), code, True, CurrentTime);
+  Flush();
 }
 
 void Input::KeyUp(KeySym key) {
-  const KeyCode code = XKeysymToKeycode(x_.display(), key);
+  const KeyCode code = XKeysymToKeycode(x_.Display(), key);
   if (code == 0) throw std::invalid_argument("no key produces keysym " + std::to_string(key));
-  XTestFakeKeyEvent(x_.display(), code, False, CurrentTime);
-  flush();
+  XTestFakeKeyEvent(x_.Display(), code, False, CurrentTime);
+  Flush();
 }
 
-void Input::modifiers(unsigned mask, bool down) {
+void Input::Modifiers(unsigned mask, bool down) {
   static constexpr std::pair<unsigned, KeySym> kKeys[] = {
       {kControl, XK_Control_L}, {kAlt, XK_Alt_L}, {kSuper, XK_Super_L}, {kShift, XK_Shift_L}};
   for (const auto& [bit, sym] : kKeys) {
@@ -118,24 +118,24 @@ void Input::modifiers(unsigned mask, bool down) {
   }
 }
 
-void Input::key(KeySym key, unsigned modifierMask) {
-  const KeyCode code = XKeysymToKeycode(x_.display(), key);
+void Input::Key(KeySym key, unsigned modifierMask) {
+  const KeyCode code = XKeysymToKeycode(x_.Display(), key);
   if (code == 0) throw std::invalid_argument("no key produces keysym " + std::to_string(key));
   // Level 1 of the key is its shifted meaning.
-  if (XkbKeycodeToKeysym(x_.display(), code, 0, 0) != key &&
-      XkbKeycodeToKeysym(x_.display(), code, 0, 1) == key) {
+  if (XkbKeycodeToKeysym(x_.Display(), code, 0, 0) != key &&
+      XkbKeycodeToKeysym(x_.Display(), code, 0, 1) == key) {
     modifierMask |= kShift;
   }
-  modifiers(modifierMask, true);
-  XTestFakeKeyEvent(x_.display(), code, True, CurrentTime);
-  XTestFakeKeyEvent(x_.display(), code, False, CurrentTime);
-  flush();
-  modifiers(modifierMask, false);
+  Modifiers(modifierMask, true);
+  XTestFakeKeyEvent(x_.Display(), code, True, CurrentTime);
+  XTestFakeKeyEvent(x_.Display(), code, False, CurrentTime);
+  Flush();
+  Modifiers(modifierMask, false);
 }
 
-void Input::key(const std::string& name, unsigned modifierMask) { key(keysym(name), modifierMask); }
+void Input::Key(const std::string& name, unsigned modifierMask) { Key(Keysym(name), modifierMask); }
 
-void Input::type(std::string_view text, std::chrono::milliseconds perKey) {
+void Input::Type(std::string_view text, std::chrono::milliseconds perKey) {
   for (const char c : text) {
     KeySym sym = NoSymbol;
     if (c == '\n') {
@@ -147,7 +147,7 @@ void Input::type(std::string_view text, std::chrono::milliseconds perKey) {
     } else {
       throw std::invalid_argument("Input::type handles printable ASCII only");
     }
-    key(sym);
+    Key(sym);
     if (perKey.count() > 0) std::this_thread::sleep_for(perKey);
   }
 }

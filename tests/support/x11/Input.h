@@ -40,33 +40,33 @@ class Input {
   explicit Input(X11& x);
 
   void MoveTo(Point where);
-  Point pointer();
-  void press(Button button = Button::kLeft);
-  void release(Button button = Button::kLeft);
-  void click(Point where, Button button = Button::kLeft);
+  Point Pointer();
+  void Press(Button button = Button::kLeft);
+  void Release(Button button = Button::kLeft);
+  void Click(Point where, Button button = Button::kLeft);
   void DoubleClick(Point where);
   // Positive `clicks` scroll down, negative up.
-  void scroll(Point where, int clicks);
+  void Scroll(Point where, int clicks);
   // Press at `from`, move in `steps` even steps to `to`, release there. The pauses
   // let toolkits see a real drag rather than a jump.
-  void drag(Point from, Point to, int steps = 20,
+  void Drag(Point from, Point to, int steps = 20,
             std::chrono::milliseconds stepDelay = std::chrono::milliseconds(10),
             Button button = Button::kLeft);
 
   // A key by keysym or by its X name ("Return", "F5", "a", "Escape").
-  static KeySym keysym(const std::string& name);
+  static KeySym Keysym(const std::string& name);
   void KeyDown(KeySym key);
   void KeyUp(KeySym key);
   // Press and release with the modifiers held; a keysym that needs Shift on the
   // keyboard layout (such as 'A' or '!') gets it added.
-  void key(KeySym key, unsigned modifiers = kNoModifier);
-  void key(const std::string& name, unsigned modifiers = kNoModifier);
+  void Key(KeySym key, unsigned modifiers = kNoModifier);
+  void Key(const std::string& name, unsigned modifiers = kNoModifier);
   // Types printable ASCII; '\n' is Return and '\t' is Tab.
-  void type(std::string_view text, std::chrono::milliseconds perKey = std::chrono::milliseconds(0));
+  void Type(std::string_view text, std::chrono::milliseconds perKey = std::chrono::milliseconds(0));
 
  private:
-  void modifiers(unsigned mask, bool down);
-  void flush();
+  void Modifiers(unsigned mask, bool down);
+  void Flush();
   X11& x_;
 };
 

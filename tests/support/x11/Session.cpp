@@ -52,7 +52,7 @@ constexpr const char* kScrubbed[] = {"DISPLAY",
                                      "KDE_FULL_SESSION",
                                      "DBUS_SESSION_BUS_ADDRESS"};
 
-std::string tail(const std::string& text, size_t maxChars = 4000) {
+std::string Tail(const std::string& text, size_t maxChars = 4000) {
   if (text.size() <= maxChars) return text;
   return "..." + text.substr(text.size() - maxChars);
 }
@@ -64,14 +64,14 @@ class Session::Folder {
  public:
   Folder() {
     for (const char* sub : {"home", "runtime", "config", "data", "cache", "tmp", "logs", "wm"}) {
-      fs::create_directories(path() / sub);
+      fs::create_directories(Path() / sub);
     }
     // GLib refuses a runtime folder that others could read.
-    ::chmod((path() / "runtime").c_str(), 0700);
+    ::chmod((Path() / "runtime").c_str(), 0700);
   }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
-  const fs::path& path() const { return folder_.Path(); }
+  const fs::path& Path() const { return folder_.Path(); }
 
  private:
   test_support::TempFolder folder_{"ostrel-e2e"};
@@ -98,18 +98,18 @@ std::string Session::LauncherTitle() { return std::string(ostrel::kApplicationTi
 // still on the screen; by the time the session ends they are usually gone.
 class FailureSnapshots : public ::testing::EmptyTestEventListener {
  public:
-  static Session*& active() {
+  static Session*& Active() {
     static Session* session = nullptr;
     return session;
   }
-  static void install() {
+  static void Install() {
     static std::once_flag once;
     std::call_once(
         once, [] { ::testing::UnitTest::GetInstance()->listeners().Append(new FailureSnapshots); });
   }
 
   void OnTestPartResult(const ::testing::TestPartResult& result) override {
-    Session* session = active();
+    Session* session = Active();
     constexpr int kMaxPerSession = 5;
     if (!result.failed() || session == nullptr || !session->x_ ||
         session->failureSnapshots_ >= kMaxPerSession) {
@@ -117,7 +117,7 @@ class FailureSnapshots : public ::testing::EmptyTestEventListener {
     }
     try {
       const auto path =
-          session->snapshot("failure-" + std::to_string(++session->failureSnapshots_));
+          session->Snapshot("failure-" + std::to_string(++session->failureSnapshots_));
       std::cerr << "e2e: screen at this failure: " << path << "\n";
     } catch (const std::exception& error) {
       std::cerr << "e2e: could not save the screen: " << error.what() << "\n";
@@ -141,31 +141,31 @@ Session::Session(SessionOptions options) : options_(options), folder_(std::make_
                              std::to_string(options_.height) + "x" + std::to_string(options_.depth);
   // -displayfd lets the server pick a free display itself and tell us which one
   // once it accepts connections; no guessing, no races with other sessions.
-  xserver_ = start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
+  xserver_ = Start({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp",
                     "-noreset", "-dpi", "96"},
                    {}, true);
   const auto number = xserver_.ReadLine(options_.startTimeout);
   if (!number || number->empty() || number->find_first_not_of("0123456789") != std::string::npos) {
-    throw std::runtime_error("Xvfb did not report a display: " + tail(LogText(xserver_)));
+    throw std::runtime_error("Xvfb did not report a display: " + Tail(LogText(xserver_)));
   }
   displayName_ = ":" + *number;
-  if (!WaitUntil([&] { return X11::CanConnect(displayName_) || !xserver_.running(); },
+  if (!WaitUntil([&] { return X11::CanConnect(displayName_) || !xserver_.Running(); },
                  options_.startTimeout) ||
-      !xserver_.running()) {
+      !xserver_.Running()) {
     throw std::runtime_error("Xvfb on " + displayName_ +
-                             " does not accept connections: " + tail(LogText(xserver_)));
+                             " does not accept connections: " + Tail(LogText(xserver_)));
   }
   x_ = std::make_unique<X11>(displayName_);
   input_ = std::make_unique<Input>(*x_);
 
   if (options_.windowManager != WindowManager::kNone) StartWindowManager();
-  FailureSnapshots::install();
-  previousActive_ = FailureSnapshots::active();
-  FailureSnapshots::active() = this;
+  FailureSnapshots::Install();
+  previousActive_ = FailureSnapshots::Active();
+  FailureSnapshots::Active() = this;
 }
 
 Session::~Session() {
-  if (FailureSnapshots::active() == this) FailureSnapshots::active() = previousActive_;
+  if (FailureSnapshots::Active() == this) FailureSnapshots::Active() = previousActive_;
   try {
     if (::testing::Test::HasFailure() && x_) {
       std::cerr << "e2e: screen and logs of the failed test saved in " << SaveArtifacts() << "\n";
@@ -175,9 +175,9 @@ Session::~Session() {
   }
   input_.reset();
   x_.reset();
-  windowManager_.terminate(std::chrono::seconds(2));
-  sessionBus_.terminate(std::chrono::seconds(2));
-  xserver_.terminate(std::chrono::seconds(3));
+  windowManager_.Terminate(std::chrono::seconds(2));
+  sessionBus_.Terminate(std::chrono::seconds(2));
+  xserver_.Terminate(std::chrono::seconds(3));
   const int strays = KillStrayDescendants();
   if (strays > 0) std::cerr << "e2e: killed " << strays << " leftover process(es)\n";
   folder_.reset();
@@ -185,56 +185,56 @@ Session::~Session() {
 
 void Session::StartWindowManager() {
   const std::string name = NameOf(options_.windowManager);
-  WindowManagerSetup setup = PrepareWindowManager(options_.windowManager, root() / "wm");
+  WindowManagerSetup setup = PrepareWindowManager(options_.windowManager, Root() / "wm");
   if (setup.needsSessionBus) {
     // A bus of this session alone, for the window manager's own services; the
     // launcher keeps running without one (see ProcessEnvironment()).
-    sessionBus_ = start(
+    sessionBus_ = Start(
         {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, true);
     const auto address = sessionBus_.ReadLine(options_.startTimeout);
     if (!address || address->empty()) {
       throw std::runtime_error("the session bus for " + name +
-                               " did not start: " + tail(LogText(sessionBus_)));
+                               " did not start: " + Tail(LogText(sessionBus_)));
     }
     setup.env["DBUS_SESSION_BUS_ADDRESS"] = *address;
   }
-  windowManager_ = start(setup.argv, setup.env);
-  if (!WaitUntil([&] { return x_->WindowManagerRunning() || !windowManager_.running(); },
+  windowManager_ = Start(setup.argv, setup.env);
+  if (!WaitUntil([&] { return x_->WindowManagerRunning() || !windowManager_.Running(); },
                  options_.startTimeout) ||
-      !windowManager_.running() || !x_->WindowManagerManagesWindows(options_.startTimeout)) {
+      !windowManager_.Running() || !x_->WindowManagerManagesWindows(options_.startTimeout)) {
     throw std::runtime_error(name + " did not come up on " + displayName_ + ": " +
-                             tail(LogText(windowManager_)));
+                             Tail(LogText(windowManager_)));
   }
 }
 
-const fs::path& Session::root() const { return folder_->path(); }
-fs::path Session::home() const { return root() / "home"; }
-fs::path Session::RuntimeDir() const { return root() / "runtime"; }
-fs::path Session::ConfigHome() const { return root() / "config"; }
-fs::path Session::DataHome() const { return root() / "data"; }
-fs::path Session::CacheHome() const { return root() / "cache"; }
-fs::path Session::TempDir() const { return root() / "tmp"; }
-fs::path Session::LogDir() const { return root() / "logs"; }
+const fs::path& Session::Root() const { return folder_->Path(); }
+fs::path Session::Home() const { return Root() / "home"; }
+fs::path Session::RuntimeDir() const { return Root() / "runtime"; }
+fs::path Session::ConfigHome() const { return Root() / "config"; }
+fs::path Session::DataHome() const { return Root() / "data"; }
+fs::path Session::CacheHome() const { return Root() / "cache"; }
+fs::path Session::TempDir() const { return Root() / "tmp"; }
+fs::path Session::LogDir() const { return Root() / "logs"; }
 
 Environment Session::ProcessEnvironment() const {
-  Environment env = Environment::inherited();
-  for (const char* name : kScrubbed) env.unset(name);
+  Environment env = Environment::Inherited();
+  for (const char* name : kScrubbed) env.Unset(name);
   // Only the lists of system folders survive from the developer's XDG set-up.
   std::vector<std::string> xdg;
-  for (const auto& [name, value] : env.vars()) {
+  for (const auto& [name, value] : env.Vars()) {
     if (name.rfind("XDG_", 0) == 0 && name != "XDG_DATA_DIRS" && name != "XDG_CONFIG_DIRS") {
       xdg.push_back(name);
     }
   }
-  for (const auto& name : xdg) env.unset(name);
+  for (const auto& name : xdg) env.Unset(name);
 
   if (!displayName_.empty()) env.set("DISPLAY", displayName_);
-  env.set("HOME", home().string())
+  env.set("HOME", Home().string())
       .set("XDG_RUNTIME_DIR", RuntimeDir().string())
       .set("XDG_CONFIG_HOME", ConfigHome().string())
       .set("XDG_DATA_HOME", DataHome().string())
       .set("XDG_CACHE_HOME", CacheHome().string())
-      .set("XDG_STATE_HOME", (root() / "data" / "state").string())
+      .set("XDG_STATE_HOME", (Root() / "data" / "state").string())
       .set("TMPDIR", TempDir().string())
       .set("GDK_BACKEND", "x11")
       // No accessibility bus: it is looked up over D-Bus and only slows start-up.
@@ -257,16 +257,16 @@ Environment Session::ProcessEnvironment() const {
   return env;
 }
 
-Process Session::start(const std::vector<std::string>& argv, const EnvOverrides& env,
+Process Session::Start(const std::vector<std::string>& argv, const EnvOverrides& env,
                        bool captureStdout) {
   SpawnOptions spawn;
-  spawn.env = ProcessEnvironment().apply(env);
+  spawn.env = ProcessEnvironment().Apply(env);
   spawn.captureStdout = captureStdout;
-  spawn.workingDirectory = home();
+  spawn.workingDirectory = Home();
   spawn.logFile = LogDir() / (fs::path(argv.at(0)).filename().string() + "-" +
                               std::to_string(++logCounter_) + ".log");
-  Process process = Process::spawn(argv, spawn);
-  logs_[process.pid()] = spawn.logFile;
+  Process process = Process::Spawn(argv, spawn);
+  logs_[process.Pid()] = spawn.logFile;
   return process;
 }
 
@@ -278,15 +278,15 @@ Process Session::StartLocalApp(const std::vector<std::string>& extraArgs, int po
   }
   std::vector<std::string> argv{LocalAppPath().string(), "--port", std::to_string(port)};
   argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-  Process app = start(argv);
+  Process app = Start(argv);
   const bool up = WaitUntil(
       [&] {
-        return !app.running() || HttpGet(port, "/", std::chrono::milliseconds(500)).answered();
+        return !app.Running() || HttpGet(port, "/", std::chrono::milliseconds(500)).Answered();
       },
       options_.startTimeout, std::chrono::milliseconds(25));
-  if (!up || !app.running()) {
+  if (!up || !app.Running()) {
     throw std::runtime_error("the local web application did not answer on port " +
-                             std::to_string(port) + ": " + tail(LogText(app)));
+                             std::to_string(port) + ": " + Tail(LogText(app)));
   }
   return app;
 }
@@ -294,11 +294,11 @@ Process Session::StartLocalApp(const std::vector<std::string>& extraArgs, int po
 Process Session::StartLauncher(const EnvOverrides& extraEnv, const std::vector<std::string>& args) {
   std::vector<std::string> argv{LauncherPath().string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return start(argv, extraEnv);
+  return Start(argv, extraEnv);
 }
 
 fs::path Session::LogOf(const Process& process) const {
-  const auto it = logs_.find(process.pid());
+  const auto it = logs_.find(process.Pid());
   return it == logs_.end() ? fs::path() : it->second;
 }
 
@@ -315,7 +315,7 @@ fs::path Session::ArtifactDir() const {
   return base / artifactLabel_;
 }
 
-fs::path Session::snapshot(const std::string& name) {
+fs::path Session::Snapshot(const std::string& name) {
   const fs::path folder = ArtifactDir();
   // Pictures of an earlier run of the same test would only mislead.
   if (!artifactDirCleared_) {
@@ -330,7 +330,7 @@ fs::path Session::snapshot(const std::string& name) {
 }
 
 fs::path Session::SaveArtifacts() {
-  snapshot("screen-at-end");
+  Snapshot("screen-at-end");
   const fs::path folder = ArtifactDir();
   std::error_code ignored;
   fs::copy(LogDir(), folder / "logs",

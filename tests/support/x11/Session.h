@@ -59,8 +59,8 @@ class Session {
 
   const std::string& DisplayName() const { return displayName_; }
   WindowManager WindowManagerInUse() const { return options_.windowManager; }
-  const std::filesystem::path& root() const;
-  std::filesystem::path home() const;
+  const std::filesystem::path& Root() const;
+  std::filesystem::path Home() const;
   std::filesystem::path RuntimeDir() const;
   std::filesystem::path ConfigHome() const;
   std::filesystem::path DataHome() const;
@@ -70,12 +70,12 @@ class Session {
 
   // The environment every child gets (see Session.cpp for why each variable).
   Environment ProcessEnvironment() const;
-  X11& x() { return *x_; }
+  X11& X() { return *x_; }
   Input& UserInput() { return *input_; }
 
   // Starts a program on this desktop; standard error (and standard output when
   // not captured) go to a log file in LogDir().
-  Process start(const std::vector<std::string>& argv, const EnvOverrides& env = {},
+  Process Start(const std::vector<std::string>& argv, const EnvOverrides& env = {},
                 bool captureStdout = false);
   // Starts the stand-in local web application on `port` and waits until it
   // answers HTTP. Throws when the port is already taken (an answer from a
@@ -94,7 +94,7 @@ class Session {
   // build (or $OSTREL_E2E_ARTIFACTS) plus the current test's name.
   std::filesystem::path ArtifactDir() const;
   // Saves a picture of the whole screen as <name>.png in ArtifactDir().
-  std::filesystem::path snapshot(const std::string& name);
+  std::filesystem::path Snapshot(const std::string& name);
   // Saves a picture of the screen and all logs; returns the folder. Called by
   // the destructor when the current test has failed. (Every failed assertion
   // also saves a picture at once, while the windows it is about still exist.)

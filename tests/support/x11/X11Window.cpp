@@ -85,7 +85,7 @@ int ShiftOf(unsigned long mask) {
   return shift;
 }
 
-std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
   if (mask == 0) return 0;
   const unsigned long value = (pixel & mask) >> ShiftOf(mask);
   const unsigned long max = mask >> ShiftOf(mask);
@@ -109,26 +109,27 @@ void X11::AllowThreads() { XInitThreads(); }
 
 bool X11::CanConnect(const std::string& displayName) {
   InstallErrorHandler();
-  Display* connection = XOpenDisplay(displayName.c_str());
+  // Xlib's type, which the member Display() hides here.
+  ::Display* connection = XOpenDisplay(displayName.c_str());
   if (connection == nullptr) return false;
   XCloseDisplay(connection);
   return true;
 }
 
-Rect X11::screen() const {
+Rect X11::Screen() const {
   const int number = DefaultScreen(display_);
   return {0, 0, DisplayWidth(display_, number), DisplayHeight(display_, number)};
 }
 
 std::optional<Rect> X11::WorkArea() {
-  const auto values = cardinals(root_, "_NET_WORKAREA");
+  const auto values = Cardinals(root_, "_NET_WORKAREA");
   if (!values || values->size() < 4) return std::nullopt;
   return Rect{static_cast<int>((*values)[0]), static_cast<int>((*values)[1]),
               static_cast<int>((*values)[2]), static_cast<int>((*values)[3])};
 }
 
 bool X11::WindowManagerRunning() {
-  const Atom check = atom("_NET_SUPPORTING_WM_CHECK");
+  const Atom check = InternAtom("_NET_SUPPORTING_WM_CHECK");
   const auto fromRoot = ReadProperty(display_, root_, check, XA_WINDOW);
   if (!fromRoot || fromRoot->longs.empty()) return false;
   const auto fromChild = ReadProperty(display_, fromRoot->longs[0], check, XA_WINDOW);
@@ -136,9 +137,10 @@ bool X11::WindowManagerRunning() {
 }
 
 std::string X11::WindowManagerName() {
-  const auto fromRoot = ReadProperty(display_, root_, atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
+  const auto fromRoot =
+      ReadProperty(display_, root_, InternAtom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW);
   if (!fromRoot || fromRoot->longs.empty()) return {};
-  return title(fromRoot->longs[0]);
+  return Title(fromRoot->longs[0]);
 }
 
 bool X11::WindowManagerManagesWindows(std::chrono::milliseconds timeout) {
@@ -181,13 +183,14 @@ std::vector<WindowId> X11::ChildrenOfRoot() {
 }
 
 std::vector<WindowId> X11::ClientWindows() {
-  const auto list = ReadProperty(display_, root_, atom("_NET_CLIENT_LIST"), XA_WINDOW);
+  const auto list = ReadProperty(display_, root_, InternAtom("_NET_CLIENT_LIST"), XA_WINDOW);
   if (!list) return {};
   return {list->longs.begin(), list->longs.end()};
 }
 
 std::vector<WindowId> X11::StackingOrder() {
-  const auto list = ReadProperty(display_, root_, atom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
+  const auto list =
+      ReadProperty(display_, root_, InternAtom("_NET_CLIENT_LIST_STACKING"), XA_WINDOW);
   if (!list) return {};
   return {list->longs.begin(), list->longs.end()};
 }
@@ -198,12 +201,12 @@ bool X11::IsClient(WindowId window) {
 }
 
 std::optional<std::string> X11::Utf8Property(WindowId window, const std::string& name) {
-  const auto value = ReadProperty(display_, window, atom(name), atom("UTF8_STRING"));
+  const auto value = ReadProperty(display_, window, InternAtom(name), InternAtom("UTF8_STRING"));
   if (!value || value->format != 8) return std::nullopt;
   return std::string(value->bytes.begin(), value->bytes.end());
 }
 
-std::string X11::title(WindowId window) {
+std::string X11::Title(WindowId window) {
   if (auto name = Utf8Property(window, "_NET_WM_NAME")) return *name;
   const auto legacy = ReadProperty(display_, window, XA_WM_NAME);
   if (!legacy || legacy->format != 8) return {};
@@ -215,7 +218,7 @@ std::vector<WindowId> X11::FindWindows(std::string_view wanted) {
   const auto clients = ClientWindows();
   std::vector<WindowId> result;
   std::copy_if(clients.begin(), clients.end(), std::back_inserter(result),
-               [&](WindowId window) { return title(window) == wanted; });
+               [&](WindowId window) { return Title(window) == wanted; });
   return result;
 }
 
@@ -238,13 +241,13 @@ std::vector<WindowId> X11::WindowsOfPid(pid_t wanted) {
   const auto clients = ClientWindows();
   std::vector<WindowId> result;
   std::copy_if(clients.begin(), clients.end(), std::back_inserter(result),
-               [&](WindowId window) { return pid(window) == wanted; });
+               [&](WindowId window) { return Pid(window) == wanted; });
   return result;
 }
 
 std::vector<std::string> X11::StateNames(WindowId window) {
   std::vector<std::string> names;
-  const auto value = ReadProperty(display_, window, atom("_NET_WM_STATE"), XA_ATOM);
+  const auto value = ReadProperty(display_, window, InternAtom("_NET_WM_STATE"), XA_ATOM);
   if (!value) return names;
   std::transform(value->longs.begin(), value->longs.end(), std::back_inserter(names),
                  [this](unsigned long entry) { return AtomName(entry); });
@@ -271,7 +274,7 @@ WindowState X11::StateOf(WindowId window) {
 
 AllowedActions X11::AllowedActionsOf(WindowId window) {
   AllowedActions actions;
-  const auto value = ReadProperty(display_, window, atom("_NET_WM_ALLOWED_ACTIONS"), XA_ATOM);
+  const auto value = ReadProperty(display_, window, InternAtom("_NET_WM_ALLOWED_ACTIONS"), XA_ATOM);
   if (!value) return actions;
   for (const unsigned long entry : value->longs) {
     const auto name = AtomName(entry);
@@ -287,19 +290,19 @@ AllowedActions X11::AllowedActionsOf(WindowId window) {
 }
 
 std::optional<WindowId> X11::ActiveWindow() {
-  const auto value = ReadProperty(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
+  const auto value = ReadProperty(display_, root_, InternAtom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
   if (!value || value->longs.empty() || value->longs[0] == 0) return std::nullopt;
   return value->longs[0];
 }
 
-std::optional<std::vector<unsigned long>> X11::cardinals(WindowId window, const std::string& name) {
-  const auto value = ReadProperty(display_, window, atom(name), XA_CARDINAL);
+std::optional<std::vector<unsigned long>> X11::Cardinals(WindowId window, const std::string& name) {
+  const auto value = ReadProperty(display_, window, InternAtom(name), XA_CARDINAL);
   if (!value || value->format != 32) return std::nullopt;
   return value->longs;
 }
 
-std::optional<pid_t> X11::pid(WindowId window) {
-  const auto value = cardinals(window, "_NET_WM_PID");
+std::optional<pid_t> X11::Pid(WindowId window) {
+  const auto value = Cardinals(window, "_NET_WM_PID");
   if (!value || value->empty()) return std::nullopt;
   return static_cast<pid_t>((*value)[0]);
 }
@@ -317,7 +320,7 @@ WmClass X11::WmClassOf(WindowId window) {
 
 std::vector<std::string> X11::WindowTypes(WindowId window) {
   std::vector<std::string> names;
-  const auto value = ReadProperty(display_, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM);
+  const auto value = ReadProperty(display_, window, InternAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM);
   if (!value) return names;
   std::transform(value->longs.begin(), value->longs.end(), std::back_inserter(names),
                  [this](unsigned long entry) { return AtomName(entry); });
@@ -330,7 +333,7 @@ bool X11::IsMappedViewable(WindowId window) {
   return attributes.map_state == IsViewable;
 }
 
-std::optional<Rect> X11::geometry(WindowId window) {
+std::optional<Rect> X11::Geometry(WindowId window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display_, window, &attributes) == 0) return std::nullopt;
   int x = 0;
@@ -343,9 +346,9 @@ std::optional<Rect> X11::geometry(WindowId window) {
 }
 
 std::optional<Rect> X11::FrameGeometry(WindowId window) {
-  auto rect = geometry(window);
+  auto rect = Geometry(window);
   if (!rect) return std::nullopt;
-  const auto extents = cardinals(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+  const auto extents = Cardinals(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
   if (extents && extents->size() == 4) {
     const auto& e = *extents;
     rect->x -= static_cast<int>(e[0]);
@@ -393,8 +396,8 @@ WindowId X11::CreateWindow(const std::string& title, Rect where) {
   hints.flags = InputHint;
   hints.input = True;
   XSetWMHints(display_, window, &hints);
-  XChangeProperty(display_, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(title.data()),
+  XChangeProperty(display_, window, InternAtom("_NET_WM_NAME"), InternAtom("UTF8_STRING"), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                   static_cast<int>(title.size()));
   XMapWindow(display_, window);
   XSync(display_, False);
@@ -406,35 +409,35 @@ void X11::DestroyWindow(WindowId window) {
   XSync(display_, False);
 }
 
-void X11::iconify(WindowId window) {
+void X11::Iconify(WindowId window) {
   XIconifyWindow(display_, window, DefaultScreen(display_));
   XSync(display_, False);
 }
 
 void X11::ChangeState(WindowId window, StateChange change, const std::string& first,
                       const std::string& second) {
-  SendToWindowManager(display_, root_, window, atom("_NET_WM_STATE"),
-                      {static_cast<long>(change), static_cast<long>(atom(first)),
-                       second.empty() ? 0L : static_cast<long>(atom(second)), kSourcePager});
+  SendToWindowManager(display_, root_, window, InternAtom("_NET_WM_STATE"),
+                      {static_cast<long>(change), static_cast<long>(InternAtom(first)),
+                       second.empty() ? 0L : static_cast<long>(InternAtom(second)), kSourcePager});
 }
 
-void X11::maximize(WindowId window) {
+void X11::Maximize(WindowId window) {
   ChangeState(window, StateChange::kAdd, "_NET_WM_STATE_MAXIMIZED_VERT",
               "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
-void X11::unmaximize(WindowId window) {
+void X11::Unmaximize(WindowId window) {
   ChangeState(window, StateChange::kRemove, "_NET_WM_STATE_MAXIMIZED_VERT",
               "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
-void X11::activate(WindowId window) {
-  SendToWindowManager(display_, root_, window, atom("_NET_ACTIVE_WINDOW"),
+void X11::Activate(WindowId window) {
+  SendToWindowManager(display_, root_, window, InternAtom("_NET_ACTIVE_WINDOW"),
                       {kSourcePager, CurrentTime, 0});
 }
 
-void X11::close(WindowId window) {
-  SendToWindowManager(display_, root_, window, atom("_NET_CLOSE_WINDOW"),
+void X11::Close(WindowId window) {
+  SendToWindowManager(display_, root_, window, InternAtom("_NET_CLOSE_WINDOW"),
                       {CurrentTime, kSourcePager});
 }
 
@@ -442,21 +445,21 @@ void X11::MoveResize(WindowId window, Rect frame) {
   // Gravity: static (10) would place the client; NorthWest (1) places the frame.
   constexpr long kNorthWest = 1;
   constexpr long kAllFields = (1L << 8) | (1L << 9) | (1L << 10) | (1L << 11);
-  SendToWindowManager(display_, root_, window, atom("_NET_MOVERESIZE_WINDOW"),
+  SendToWindowManager(display_, root_, window, InternAtom("_NET_MOVERESIZE_WINDOW"),
                       {kNorthWest | kAllFields | (kSourcePager << 12), frame.x, frame.y,
                        frame.width, frame.height});
 }
 
-Image X11::capture(WindowId window) {
-  const auto rect = geometry(window);
+Image X11::Capture(WindowId window) {
+  const auto rect = Geometry(window);
   if (!rect) return {};
   return CaptureRect(*rect);
 }
 
-Image X11::CaptureScreen() { return CaptureRect(screen()); }
+Image X11::CaptureScreen() { return CaptureRect(Screen()); }
 
 Image X11::CaptureRect(Rect area) {
-  const Rect r = area.intersect(screen());
+  const Rect r = area.Intersect(Screen());
   if (r.empty()) return {};
   XImage* raw = XGetImage(display_, root_, r.x, r.y, static_cast<unsigned>(r.width),
                           static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
@@ -477,15 +480,15 @@ Image X11::CaptureRect(Rect area) {
       } else {
         const unsigned long pixel = XGetPixel(image.get(), x, y);
         result.set(x, y,
-                   {channel(pixel, image->red_mask), channel(pixel, image->green_mask),
-                    channel(pixel, image->blue_mask)});
+                   {Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                    Channel(pixel, image->blue_mask)});
       }
     }
   }
   return result;
 }
 
-unsigned long X11::atom(const std::string& name) {
+unsigned long X11::InternAtom(const std::string& name) {
   return XInternAtom(display_, name.c_str(), False);
 }
 
@@ -497,10 +500,10 @@ std::string X11::AtomName(unsigned long value) {
   return result;
 }
 
-unsigned long X11::serverTime() {
+unsigned long X11::ServerTime() {
   const Window stamp = XCreateSimpleWindow(display_, root_, 0, 0, 1, 1, 0, 0, 0);
   XSelectInput(display_, stamp, PropertyChangeMask);
-  const Atom name = atom("OSTREL_E2E_TIMESTAMP");
+  const Atom name = InternAtom("OSTREL_E2E_TIMESTAMP");
   XChangeProperty(display_, stamp, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
   XEvent event{};
   XWindowEvent(display_, stamp, PropertyChangeMask, &event);
@@ -509,20 +512,20 @@ unsigned long X11::serverTime() {
   return event.xproperty.time;
 }
 
-std::optional<unsigned long> X11::userTime(WindowId window) {
+std::optional<unsigned long> X11::UserTime(WindowId window) {
   // GTK writes it on the window itself while the window manager does not
   // announce support for the separate window, even where that window exists.
   const auto timeWindow =
-      ReadProperty(display_, window, atom("_NET_WM_USER_TIME_WINDOW"), XA_WINDOW);
+      ReadProperty(display_, window, InternAtom("_NET_WM_USER_TIME_WINDOW"), XA_WINDOW);
   if (timeWindow && !timeWindow->longs.empty()) {
-    const auto time = cardinals(timeWindow->longs.front(), "_NET_WM_USER_TIME");
+    const auto time = Cardinals(timeWindow->longs.front(), "_NET_WM_USER_TIME");
     if (time && !time->empty()) return time->front();
   }
-  const auto time = cardinals(window, "_NET_WM_USER_TIME");
+  const auto time = Cardinals(window, "_NET_WM_USER_TIME");
   if (!time || time->empty()) return std::nullopt;
   return time->front();
 }
 
-void X11::sync() { XSync(display_, False); }
+void X11::Sync() { XSync(display_, False); }
 
 }  // namespace ostrel::e2e

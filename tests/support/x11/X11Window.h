@@ -32,7 +32,7 @@ struct WindowState {
   bool demandsAttention = false;
   bool modal = false;
 
-  bool maximized() const { return maximizedVert && maximizedHorz; }
+  bool Maximized() const { return maximizedVert && maximizedHorz; }
 };
 
 struct AllowedActions {
@@ -44,7 +44,7 @@ struct AllowedActions {
   bool fullscreen = false;
   bool close = false;
 
-  bool maximize() const { return maximizeHorz && maximizeVert; }
+  bool Maximize() const { return maximizeHorz && maximizeVert; }
 };
 
 struct WmClass {
@@ -69,9 +69,9 @@ class X11 {
   // True when a connection can be opened right now.
   static bool CanConnect(const std::string& displayName);
 
-  _XDisplay* display() const { return display_; }
-  WindowId root() const { return root_; }
-  Rect screen() const;
+  _XDisplay* Display() const { return display_; }
+  WindowId Root() const { return root_; }
+  Rect Screen() const;
   // _NET_WORKAREA of the first desktop: the screen less panels and struts.
   std::optional<Rect> WorkArea();
   // A window manager is up once _NET_SUPPORTING_WM_CHECK points at a window
@@ -93,7 +93,7 @@ class X11 {
   std::vector<WindowId> StackingOrder();
   bool IsClient(WindowId window);
   // _NET_WM_NAME, or WM_NAME when the window has none; UTF-8.
-  std::string title(WindowId window);
+  std::string Title(WindowId window);
   // Client windows whose title is exactly `title`.
   std::vector<WindowId> FindWindows(std::string_view title);
   std::optional<WindowId> FindWindow(std::string_view title);
@@ -107,18 +107,18 @@ class X11 {
   std::vector<std::string> StateNames(WindowId window);
   AllowedActions AllowedActionsOf(WindowId window);
   std::optional<WindowId> ActiveWindow();
-  std::optional<pid_t> pid(WindowId window);
+  std::optional<pid_t> Pid(WindowId window);
   WmClass WmClassOf(WindowId window);
   // The _NET_WM_WINDOW_TYPE atom names.
   std::vector<std::string> WindowTypes(WindowId window);
   // Mapped and all its ancestors mapped.
   bool IsMappedViewable(WindowId window);
   // The client area in root coordinates, without decorations.
-  std::optional<Rect> geometry(WindowId window);
+  std::optional<Rect> Geometry(WindowId window);
   // The client area grown by _NET_FRAME_EXTENTS.
   std::optional<Rect> FrameGeometry(WindowId window);
   // Generic property readers; std::nullopt when the property is missing.
-  std::optional<std::vector<unsigned long>> cardinals(WindowId window, const std::string& name);
+  std::optional<std::vector<unsigned long>> Cardinals(WindowId window, const std::string& name);
   std::optional<std::string> Utf8Property(WindowId window, const std::string& name);
 
   // A plain window of the test's own, managed like any program's; the
@@ -128,36 +128,36 @@ class X11 {
 
   // Requests to the window manager, as the user makes them through a taskbar,
   // the title bar buttons or the keyboard.
-  void iconify(WindowId window);
+  void Iconify(WindowId window);
   void ChangeState(WindowId window, StateChange change, const std::string& first,
                    const std::string& second = {});
-  void maximize(WindowId window);
+  void Maximize(WindowId window);
   // "Restore down": the request the title bar's maximize button sends on a
   // maximized window.
-  void unmaximize(WindowId window);
+  void Unmaximize(WindowId window);
   // Raise, focus and (if iconified) restore, as a taskbar click does.
-  void activate(WindowId window);
+  void Activate(WindowId window);
   // The window manager's close, as the title bar's close button.
-  void close(WindowId window);
+  void Close(WindowId window);
   void MoveResize(WindowId window, Rect frame);
 
   // What is on the screen over the window's client area (clipped to the screen),
   // overlapping windows included: what a person sees.
-  Image capture(WindowId window);
+  Image Capture(WindowId window);
   Image CaptureScreen();
   Image CaptureRect(Rect area);
 
   // The X server's time now, as a desktop stamps a user's action with it (the
   // time of a property change made for the purpose).
-  unsigned long serverTime();
+  unsigned long ServerTime();
   // _NET_WM_USER_TIME of a client window: on its _NET_WM_USER_TIME_WINDOW
   // when that holds one, else on the window itself.
-  std::optional<unsigned long> userTime(WindowId window);
+  std::optional<unsigned long> UserTime(WindowId window);
 
-  unsigned long atom(const std::string& name);
+  unsigned long InternAtom(const std::string& name);
   std::string AtomName(unsigned long atom);
   // Waits until the server has handled every request sent so far.
-  void sync();
+  void Sync();
 
  private:
   _XDisplay* display_ = nullptr;

@@ -31,17 +31,17 @@ mode_t ModeOf(const fs::path& path) {
 class RuntimeFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(runtime());
-    fs::create_directories(home());
-    chmod(runtime().c_str(), 0700);
-    chmod(home().c_str(), 0755);
+    fs::create_directories(Runtime());
+    fs::create_directories(Home());
+    chmod(Runtime().c_str(), 0700);
+    chmod(Home().c_str(), 0755);
   }
 
-  fs::path runtime() const { return root_ / "run-user"; }
-  fs::path home() const { return root_ / "home"; }
-  fs::path fallback() const { return home() / ".cache" / "ostrel"; }
+  fs::path Runtime() const { return root_ / "run-user"; }
+  fs::path Home() const { return root_ / "home"; }
+  fs::path Fallback() const { return Home() / ".cache" / "ostrel"; }
   os::posix::FolderChoice Choose() const {
-    return os::posix::ChooseRuntimeFolder(getuid(), runtime().string(), home().string());
+    return os::posix::ChooseRuntimeFolder(getuid(), Runtime().string(), Home().string());
   }
 
   ostrel::test_support::TempFolder folder_{"ostrel-folder"};
@@ -50,8 +50,8 @@ class RuntimeFolderTest : public ::testing::Test {
 
 TEST_F(RuntimeFolderTest, TheUsersRuntimeFolderWhenItIsSound) {
   const auto choice = Choose();
-  EXPECT_EQ(choice.folder, std::optional<std::string>(runtime().string()));
-  EXPECT_FALSE(fs::exists(home() / ".cache")) << "nothing is made in the home meanwhile";
+  EXPECT_EQ(choice.folder, std::optional<std::string>(Runtime().string()));
+  EXPECT_FALSE(fs::exists(Home() / ".cache")) << "nothing is made in the home meanwhile";
 }
 
 // Every runtime folder that is not this user's alone leads to the home, and
@@ -89,20 +89,20 @@ TEST_F(RuntimeFolderTest, AnUnsoundRuntimeFolderLeadsToTheHome) {
       std::cout << "[ skipped  ] " << c.name << ": only root can give a folder away\n";
       continue;
     }
-    fs::remove_all(runtime());
+    fs::remove_all(Runtime());
     fs::remove_all(root_ / "elsewhere");
-    fs::create_directories(runtime());
-    chmod(runtime().c_str(), 0700);
-    c.make(runtime());
+    fs::create_directories(Runtime());
+    chmod(Runtime().c_str(), 0700);
+    c.make(Runtime());
     const auto choice = Choose();
-    EXPECT_EQ(choice.folder, std::optional<std::string>(fallback().string())) << choice.problem;
-    EXPECT_EQ(ModeOf(fallback()), mode_t{0700});
-    EXPECT_EQ(ModeOf(home() / ".cache"), mode_t{0700}) << "made private, as the home's cache";
+    EXPECT_EQ(choice.folder, std::optional<std::string>(Fallback().string())) << choice.problem;
+    EXPECT_EQ(ModeOf(Fallback()), mode_t{0700});
+    EXPECT_EQ(ModeOf(Home() / ".cache"), mode_t{0700}) << "made private, as the home's cache";
   }
 }
 
 TEST_F(RuntimeFolderTest, TheHomeFolderIsUsedOnlyWhenNoOneElseCanHaveMadeIt) {
-  fs::remove_all(runtime());
+  fs::remove_all(Runtime());
   struct Case {
     const char* name;
     std::function<void()> make;
@@ -112,45 +112,45 @@ TEST_F(RuntimeFolderTest, TheHomeFolderIsUsedOnlyWhenNoOneElseCanHaveMadeIt) {
   const Case cases[] = {
       {"already there, opened up by its owner",
        [this] {
-         fs::create_directories(fallback());
-         chmod(fallback().c_str(), 0755);
+         fs::create_directories(Fallback());
+         chmod(Fallback().c_str(), 0755);
        },
        true, false},
       {"the cache kept elsewhere through a link",
        [this] {
          fs::create_directories(root_ / "disk" / "cache");
          chmod((root_ / "disk" / "cache").c_str(), 0700);
-         fs::create_directory_symlink(root_ / "disk" / "cache", home() / ".cache");
+         fs::create_directory_symlink(root_ / "disk" / "cache", Home() / ".cache");
        },
        true, false},
-      {"a home others may write to", [this] { chmod(home().c_str(), 0777); }, false, false},
+      {"a home others may write to", [this] { chmod(Home().c_str(), 0777); }, false, false},
       {"a cache others may write to",
        [this] {
-         fs::create_directories(home() / ".cache");
-         chmod((home() / ".cache").c_str(), 0777);
+         fs::create_directories(Home() / ".cache");
+         chmod((Home() / ".cache").c_str(), 0777);
        },
        false, false},
       {"a link in the folder's place",
        [this] {
-         fs::create_directories(home() / ".cache");
+         fs::create_directories(Home() / ".cache");
          fs::create_directories(root_ / "elsewhere");
          chmod((root_ / "elsewhere").c_str(), 0700);
-         fs::create_directory_symlink(root_ / "elsewhere", fallback());
+         fs::create_directory_symlink(root_ / "elsewhere", Fallback());
        },
        false, false},
       {"a file in the folder's place",
        [this] {
-         fs::create_directories(home() / ".cache");
-         std::ofstream(fallback().string()).put('x');
+         fs::create_directories(Home() / ".cache");
+         std::ofstream(Fallback().string()).put('x');
        },
        false, false},
       {"another user's folder in its place",
        [this] {
-         fs::create_directories(fallback());
-         chown(fallback().c_str(), kOtherUser, kOtherUser);
+         fs::create_directories(Fallback());
+         chown(Fallback().c_str(), kOtherUser, kOtherUser);
        },
        false, true},
-      {"another user's home", [this] { chown(home().c_str(), kOtherUser, kOtherUser); }, false,
+      {"another user's home", [this] { chown(Home().c_str(), kOtherUser, kOtherUser); }, false,
        true},
   };
   for (const Case& c : cases) {
@@ -159,16 +159,16 @@ TEST_F(RuntimeFolderTest, TheHomeFolderIsUsedOnlyWhenNoOneElseCanHaveMadeIt) {
       std::cout << "[ skipped  ] " << c.name << ": only root can give a folder away\n";
       continue;
     }
-    fs::remove_all(home());
+    fs::remove_all(Home());
     fs::remove_all(root_ / "elsewhere");
     fs::remove_all(root_ / "disk");
-    fs::create_directories(home());
-    chmod(home().c_str(), 0755);
+    fs::create_directories(Home());
+    chmod(Home().c_str(), 0755);
     c.make();
     const auto choice = Choose();
     if (c.usable) {
-      EXPECT_EQ(choice.folder, std::optional<std::string>(fallback().string())) << choice.problem;
-      EXPECT_EQ(ModeOf(fallback()), mode_t{0700});
+      EXPECT_EQ(choice.folder, std::optional<std::string>(Fallback().string())) << choice.problem;
+      EXPECT_EQ(ModeOf(Fallback()), mode_t{0700});
     } else {
       EXPECT_EQ(choice.folder, std::nullopt);
       EXPECT_NE(choice.problem.find(root_.string()), std::string::npos)
@@ -186,15 +186,15 @@ TEST_F(RuntimeFolderTest, TheHomeIsHomeWhenItIsOursElseTheAccountsHome) {
   }();
   EXPECT_FALSE(account.empty()) << "the account has a home in the user database";
 
-  setenv("HOME", home().c_str(), 1);
-  EXPECT_EQ(os::posix::HomeFolder(getuid()), home().string());
+  setenv("HOME", Home().c_str(), 1);
+  EXPECT_EQ(os::posix::HomeFolder(getuid()), Home().string());
   setenv("HOME", "relative/home", 1);
   EXPECT_EQ(os::posix::HomeFolder(getuid()), account);
   setenv("HOME", (root_ / "missing").c_str(), 1);
   EXPECT_EQ(os::posix::HomeFolder(getuid()), account);
   if (geteuid() == 0) {
-    chown(home().c_str(), kOtherUser, kOtherUser);
-    setenv("HOME", home().c_str(), 1);
+    chown(Home().c_str(), kOtherUser, kOtherUser);
+    setenv("HOME", Home().c_str(), 1);
     EXPECT_EQ(os::posix::HomeFolder(getuid()), account) << "another user's folder is not our home";
   }
   if (saved != nullptr)

@@ -58,13 +58,13 @@ class UserFoldersTest : public ::testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("ostrel-user-folders-" + std::to_string(getpid()));
     fs::remove_all(root_);
-    fs::create_directories(home());
-    chmod(home().c_str(), 0755);
-    homeVariable_.Set(home().string());
+    fs::create_directories(Home());
+    chmod(Home().c_str(), 0755);
+    homeVariable_.Set(Home().string());
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  fs::path home() const { return root_ / "home"; }
+  fs::path Home() const { return root_ / "home"; }
 
   fs::path root_;
   ScopedVariable homeVariable_{"HOME"};
@@ -94,8 +94,8 @@ TEST_F(UserFoldersTest, EachFolderIsFoundFromItsVariableOrTheHome) {
                             const std::function<std::string()>& folder) {
     SCOPED_TRACE(c.name);
     fs::remove_all(root_ / "xdg");
-    fs::remove_all(home() / ".local");
-    fs::remove_all(home() / ".cache");
+    fs::remove_all(Home() / ".local");
+    fs::remove_all(Home() / ".cache");
     std::optional<std::string> value = c.variable;
     if (value && value->starts_with("@")) value = (root_ / value->substr(1)).string();
     variable.Set(value);

@@ -50,10 +50,10 @@ class CopyTest : public ::testing::Test {
 
 TEST_F(CopyTest, CopiesEveryByteAndTheModificationTime) {
   const std::string data = RandomBytes(3 * 1024 * 1024 + 17, 1);
-  support::WriteFile(sources_.path() / "data.bin", data);
+  support::WriteFile(sources_.Path() / "data.bin", data);
   FILETIME old{};
   old.dwHighDateTime = 0x01D00000;  // some day in 2014
-  HANDLE file = ::CreateFileW((sources_.path() / "data.bin").c_str(), FILE_WRITE_ATTRIBUTES, 0,
+  HANDLE file = ::CreateFileW((sources_.Path() / "data.bin").c_str(), FILE_WRITE_ATTRIBUTES, 0,
                               nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   ::SetFileTime(file, nullptr, nullptr, &old);
@@ -61,23 +61,23 @@ TEST_F(CopyTest, CopiesEveryByteAndTheModificationTime) {
 
   for (const BOOL failIfExists : {TRUE, FALSE}) {
     SCOPED_TRACE(failIfExists ? "fail if exists" : "replace");
-    const fs::path target = drop_.path() / "data.bin";
+    const fs::path target = drop_.Path() / "data.bin";
     fs::remove(target);
-    ASSERT_TRUE(os::CopyFileA((sources_.ansi() + "data.bin").c_str(), target.string().c_str(),
+    ASSERT_TRUE(os::CopyFileA((sources_.Ansi() + "data.bin").c_str(), target.string().c_str(),
                               failIfExists));
     EXPECT_EQ(os::GetLastCopyError(), 0);
     EXPECT_TRUE(support::ReadFile(target) == data);
     const FILETIME copied = LastWrite(target);
     EXPECT_EQ(::CompareFileTime(&old, &copied), 0);
-    EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"data.bin"});
+    EXPECT_EQ(Listing(drop_.Path()), std::set<std::wstring>{L"data.bin"});
   }
 }
 
 TEST_F(CopyTest, ReportsProgressAndAStoppedCopyLeavesNothing) {
   const std::string data = RandomBytes(3 * 1024 * 1024 + 17, 2);
-  support::WriteFile(sources_.path() / "data.bin", data);
-  const std::string source = sources_.ansi() + "data.bin";
-  const fs::path target = drop_.path() / "data.bin";
+  support::WriteFile(sources_.Path() / "data.bin", data);
+  const std::string source = sources_.Ansi() + "data.bin";
+  const fs::path target = drop_.Path() / "data.bin";
 
   std::vector<std::uint64_t> reports;
   ASSERT_TRUE(os::CopyFileWithProgressA(source.c_str(), target.string().c_str(), TRUE,
@@ -96,32 +96,32 @@ TEST_F(CopyTest, ReportsProgressAndAStoppedCopyLeavesNothing) {
                                          [&](std::uint64_t) { return ++asked < 2; }));
   EXPECT_EQ(os::GetLastCopyError(), ERROR_REQUEST_ABORTED);
   EXPECT_EQ(asked, 2);
-  EXPECT_TRUE(Listing(drop_.path()).empty()) << "a stopped copy left something";
+  EXPECT_TRUE(Listing(drop_.Path()).empty()) << "a stopped copy left something";
 }
 
 TEST_F(CopyTest, AnExistingNameIsKeptUnlessReplacingIsAsked) {
-  support::WriteFile(sources_.path() / "note.txt", "new");
-  support::WriteFile(drop_.path() / "note.txt", "old");
-  const std::string source = sources_.ansi() + "note.txt";
-  const std::string target = drop_.ansi() + "note.txt";
+  support::WriteFile(sources_.Path() / "note.txt", "new");
+  support::WriteFile(drop_.Path() / "note.txt", "old");
+  const std::string source = sources_.Ansi() + "note.txt";
+  const std::string target = drop_.Ansi() + "note.txt";
 
   EXPECT_FALSE(os::CopyFileA(source.c_str(), target.c_str(), TRUE));
   EXPECT_EQ(os::GetLastCopyError(), ERROR_FILE_EXISTS);
-  EXPECT_EQ(support::ReadFile(drop_.path() / "note.txt"), "old");
+  EXPECT_EQ(support::ReadFile(drop_.Path() / "note.txt"), "old");
   // A file onto itself, as for a file dropped from the drop folder.
   EXPECT_FALSE(os::CopyFileA(target.c_str(), target.c_str(), TRUE));
   EXPECT_EQ(os::GetLastCopyError(), ERROR_FILE_EXISTS);
-  EXPECT_EQ(support::ReadFile(drop_.path() / "note.txt"), "old");
+  EXPECT_EQ(support::ReadFile(drop_.Path() / "note.txt"), "old");
 
   EXPECT_TRUE(os::CopyFileA(source.c_str(), target.c_str(), FALSE));
-  EXPECT_EQ(support::ReadFile(drop_.path() / "note.txt"), "new");
-  EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"note.txt"});
+  EXPECT_EQ(support::ReadFile(drop_.Path() / "note.txt"), "new");
+  EXPECT_EQ(Listing(drop_.Path()), std::set<std::wstring>{L"note.txt"});
 }
 
 TEST_F(CopyTest, FailuresReportTheirReasonAndLeaveNothing) {
-  support::WriteFile(sources_.path() / "file.txt", "text");
-  fs::create_directory(sources_.path() / "folder");
-  support::WriteFile(drop_.path() / "kept.txt", "kept");
+  support::WriteFile(sources_.Path() / "file.txt", "text");
+  fs::create_directory(sources_.Path() / "folder");
+  support::WriteFile(drop_.Path() / "kept.txt", "kept");
   struct Case {
     const char* what;
     std::string source;
@@ -129,24 +129,24 @@ TEST_F(CopyTest, FailuresReportTheirReasonAndLeaveNothing) {
     DWORD error;
   };
   const Case cases[] = {
-      {"missing source", sources_.ansi() + "missing.txt", drop_.ansi() + "missing.txt",
+      {"missing source", sources_.Ansi() + "missing.txt", drop_.Ansi() + "missing.txt",
        ERROR_FILE_NOT_FOUND},
-      {"missing drop folder", sources_.ansi() + "file.txt", drop_.ansi() + "absent\\file.txt",
+      {"missing drop folder", sources_.Ansi() + "file.txt", drop_.Ansi() + "absent\\file.txt",
        ERROR_PATH_NOT_FOUND},
-      {"a folder as the source", sources_.ansi() + "folder", drop_.ansi() + "folder",
+      {"a folder as the source", sources_.Ansi() + "folder", drop_.Ansi() + "folder",
        ERROR_ACCESS_DENIED},
       // A dropped drive root has no name part: the target is the folder itself.
-      {"the drop folder as the target", sources_.ansi() + "file.txt", drop_.ansi(),
+      {"the drop folder as the target", sources_.Ansi() + "file.txt", drop_.Ansi(),
        ERROR_FILE_EXISTS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(os::CopyFileA(c.source.c_str(), c.target.c_str(), TRUE));
     EXPECT_EQ(static_cast<DWORD>(os::GetLastCopyError()), c.error);
-    EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"kept.txt"});
+    EXPECT_EQ(Listing(drop_.Path()), std::set<std::wstring>{L"kept.txt"});
   }
-  EXPECT_FALSE(os::CopyFileA(nullptr, (drop_.ansi() + "x").c_str(), TRUE));
-  EXPECT_FALSE(os::CopyFileA((sources_.ansi() + "file.txt").c_str(), nullptr, TRUE));
+  EXPECT_FALSE(os::CopyFileA(nullptr, (drop_.Ansi() + "x").c_str(), TRUE));
+  EXPECT_FALSE(os::CopyFileA((sources_.Ansi() + "file.txt").c_str(), nullptr, TRUE));
 }
 
 // Copies into `folder` a source that cannot be copied whole, and checks that the
@@ -161,7 +161,7 @@ void ExpectFailedCopyLeavesNothing(const fs::path& source, const fs::path& folde
 
 TEST_F(CopyTest, ACopyThatFailsHalfWayLeavesNoPartialFile) {
   const std::string data = RandomBytes(4 * 1024 * 1024, 2);
-  const fs::path source = sources_.path() / "big.bin";
+  const fs::path source = sources_.Path() / "big.bin";
   support::WriteFile(source, data);
   bool tried = false;
 
@@ -185,7 +185,7 @@ TEST_F(CopyTest, ACopyThatFailsHalfWayLeavesNoPartialFile) {
   if (lockHolds) {
     SCOPED_TRACE("source locked half-way");
     tried = true;
-    ExpectFailedCopyLeavesNothing(source, drop_.path());
+    ExpectFailedCopyLeavesNothing(source, drop_.Path());
   }
   ::UnlockFileEx(holder, 0, static_cast<DWORD>(data.size() / 2), 0, &at);
   ::CloseHandle(holder);
@@ -201,14 +201,14 @@ TEST_F(CopyTest, ACopyThatFailsHalfWayLeavesNoPartialFile) {
 }
 
 TEST_F(CopyTest, AReadOnlySourceGivesAReadOnlyCopyAndNoLeftovers) {
-  const fs::path source = sources_.path() / "fixed.txt";
+  const fs::path source = sources_.Path() / "fixed.txt";
   support::WriteFile(source, "fixed");
   ASSERT_TRUE(::SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_READONLY));
-  const fs::path target = drop_.path() / "fixed.txt";
+  const fs::path target = drop_.Path() / "fixed.txt";
   ASSERT_TRUE(os::CopyFileA(source.string().c_str(), target.string().c_str(), TRUE));
   EXPECT_NE(::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(support::ReadFile(target), "fixed");
-  EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{L"fixed.txt"});
+  EXPECT_EQ(Listing(drop_.Path()), std::set<std::wstring>{L"fixed.txt"});
 }
 
 // The temporary in the drop folder is hidden while incomplete, whatever its
@@ -218,7 +218,7 @@ TEST_F(CopyTest, AReadOnlySourceGivesAReadOnlyCopyAndNoLeftovers) {
 // Windows does, not all of them hidden.)
 TEST_F(CopyTest, TheTemporaryIsHiddenAndThePublishedCopyHasTheSourcesAttributes) {
   constexpr DWORD kMarks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
-  const fs::path probe = drop_.path() / "probe";
+  const fs::path probe = drop_.Path() / "probe";
   HANDLE probing =
       ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kMarks, nullptr);
   ASSERT_NE(probing, INVALID_HANDLE_VALUE);
@@ -238,7 +238,7 @@ TEST_F(CopyTest, TheTemporaryIsHiddenAndThePublishedCopyHasTheSourcesAttributes)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path source = sources_.path() / c.name;
+    const fs::path source = sources_.Path() / c.name;
     support::WriteFile(source, std::string(c.name) + " bytes");
     ASSERT_TRUE(::SetFileAttributesW(source.c_str(), c.sourceAttributes));
     std::wstring seenTemp;
@@ -249,13 +249,13 @@ TEST_F(CopyTest, TheTemporaryIsHiddenAndThePublishedCopyHasTheSourcesAttributes)
       seenAttributes = ::GetFileAttributesW(temp.c_str());
       seenBytes = support::ReadFile(temp);
     });
-    const fs::path target = drop_.path() / c.name;
+    const fs::path target = drop_.Path() / c.name;
     const bool copied =
         os::CopyFileA(source.string().c_str(), target.string().c_str(), TRUE) != FALSE;
     os::SetCopyTemporaryHook(nullptr);
     ASSERT_TRUE(copied) << os::GetLastCopyError();
 
-    EXPECT_EQ(fs::path(seenTemp).parent_path(), drop_.path());
+    EXPECT_EQ(fs::path(seenTemp).parent_path(), drop_.Path());
     ASSERT_NE(seenAttributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(seenAttributes & kMarks, expectedMarks);
     EXPECT_EQ(seenBytes, std::string(c.name) + " bytes");
@@ -272,11 +272,11 @@ TEST_F(CopyTest, NamesInTheAnsiCodePageKeepTheirCharacters) {
   if (::GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, not " << ::GetACP();
   const std::string name = "\xE9t\xE9 \xC4\x80.txt";  // "été Ä€.txt" in code page 1252
   const std::wstring wideName = L"\u00e9t\u00e9 \u00c4\u20ac.txt";
-  support::WriteFile(sources_.path() / wideName, "accents");
-  ASSERT_TRUE(os::CopyFileA((sources_.ansi() + name).c_str(), (drop_.ansi() + name).c_str(), TRUE))
+  support::WriteFile(sources_.Path() / wideName, "accents");
+  ASSERT_TRUE(os::CopyFileA((sources_.Ansi() + name).c_str(), (drop_.Ansi() + name).c_str(), TRUE))
       << os::GetLastCopyError();
-  EXPECT_EQ(Listing(drop_.path()), std::set<std::wstring>{wideName});
-  EXPECT_EQ(support::ReadFile(drop_.path() / wideName), "accents");
+  EXPECT_EQ(Listing(drop_.Path()), std::set<std::wstring>{wideName});
+  EXPECT_EQ(support::ReadFile(drop_.Path() / wideName), "accents");
 }
 
 TEST_F(CopyTest, OfCopiesRacingForOneNameExactlyOneLandsWhole) {
@@ -285,16 +285,16 @@ TEST_F(CopyTest, OfCopiesRacingForOneNameExactlyOneLandsWhole) {
   std::vector<std::string> contents;
   for (int i = 0; i < kThreads; ++i) {
     contents.push_back(RandomBytes(256 * 1024, 100 + i));
-    support::WriteFile(sources_.path() / ("source" + std::to_string(i)), contents.back());
+    support::WriteFile(sources_.Path() / ("source" + std::to_string(i)), contents.back());
   }
   for (int round = 0; round < kRounds; ++round) {
-    const std::string target = drop_.ansi() + "race" + std::to_string(round);
+    const std::string target = drop_.Ansi() + "race" + std::to_string(round);
     std::atomic<int> ready{0};
     std::atomic<int> won{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
       threads.emplace_back([&, i] {
-        const std::string source = sources_.ansi() + "source" + std::to_string(i);
+        const std::string source = sources_.Ansi() + "source" + std::to_string(i);
         ++ready;
         while (ready < kThreads) std::this_thread::yield();
         if (os::CopyFileA(source.c_str(), target.c_str(), TRUE))
@@ -308,7 +308,7 @@ TEST_F(CopyTest, OfCopiesRacingForOneNameExactlyOneLandsWhole) {
     const std::string landed = support::ReadFile(target);
     EXPECT_NE(std::find(contents.begin(), contents.end(), landed), contents.end());
   }
-  EXPECT_EQ(Listing(drop_.path()).size(), static_cast<std::size_t>(kRounds));
+  EXPECT_EQ(Listing(drop_.Path()).size(), static_cast<std::size_t>(kRounds));
 }
 
 }  // namespace
