@@ -34,6 +34,8 @@ struct Peer {
   wl_buffer* buffer = nullptr;
   bool configured = false;
   bool activated = false;
+  // Once focused: the focus may move on again within the same batch of events.
+  bool wasActivated = false;
   bool tokenAsked = false;
   std::string token;
 };
@@ -101,6 +103,7 @@ void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t, int32_t, wl_array* 
     if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) activated = true;
   if (activated != peer->activated) {
     peer->activated = activated;
+    if (activated) peer->wasActivated = true;
     std::printf("activated %d\n", activated ? 1 : 0);
     std::fflush(stdout);
   }
@@ -146,7 +149,7 @@ int main() {
   wl_surface_commit(peer.surface);
 
   while (wl_display_dispatch(display) >= 0) {
-    if (peer.activated && !peer.tokenAsked) {
+    if (peer.wasActivated && !peer.tokenAsked) {
       // Asked with the window that has the focus, for the launcher's program,
       // as a desktop's launcher asks on the user's behalf.
       peer.tokenAsked = true;
