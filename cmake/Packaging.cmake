@@ -12,6 +12,10 @@ if(OSTREL_SANITIZE)
 endif()
 
 install(TARGETS ostrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT launcher)
+if(TARGET ostrel_browser_webkitgtk)
+  install(TARGETS ostrel_browser_webkitgtk LIBRARY DESTINATION ${OSTREL_ENGINE_MODULE_DIR}
+          COMPONENT launcher)
+endif()
 install(TARGETS ostrel-localapp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT localapp)
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")

@@ -3,10 +3,15 @@
 // window's rules under each common window manager.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "harness/Fixture.h"
 #include "support/Http.h"
+#include "support/TempFolder.h"
 #include "support/Wait.h"
 
 namespace ostrel::e2e {
@@ -127,6 +132,36 @@ TEST_F(MainWindowTest, TwentyStartsAtOnceLeaveOneWindow) {
   // Let any late window show up before counting.
   EXPECT_FALSE(WaitUntil([&] { return X().CountWindows(Session::LauncherTitle()) > 1; }, 1s));
   EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
+}
+
+TEST_F(MainWindowTest, WithoutItsEngineSaysSoAndEndsWithAnError) {
+  // The launcher without the engine module beside it or in an installation
+  // around it: a broken installation.
+  const test_support::TempFolder folder("ostrel-no-engine");
+  const std::filesystem::path copy = folder.Path() / "ostrel";
+  std::filesystem::copy_file(Session::LauncherPath(), copy);
+  Process launcher = XSession().Start({copy.string()});
+
+  std::optional<WindowId> dialog;
+  const auto isDialog = [&](WindowId window) {
+    const auto types = X().WindowTypes(window);
+    return std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DIALOG") != types.end();
+  };
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const WindowId window : X().WindowsOfPid(launcher.Pid()))
+          if (X().IsMappedViewable(window) && isDialog(window)) dialog = window;
+        return dialog.has_value();
+      },
+      20s))
+      << "no message on the desktop";
+  EXPECT_EQ(X().Title(*dialog), "Ostrel");
+
+  X().Close(*dialog);
+  EXPECT_EQ(launcher.Wait(10s), std::optional<int>(1));
+  EXPECT_NE(XSession().LogText(launcher).find("the browser engine cannot be loaded"),
+            std::string::npos)
+      << XSession().LogText(launcher);
 }
 
 }  // namespace

@@ -194,6 +194,9 @@ read -r window wm_class <<< "$(launcher_window | head -n 1)"
 # The taskbar groups the window under the menu entry by this class.
 [[ "${wm_class#*.}" == "$(entry_value StartupWMClass)" ]] ||
   fail "WM_CLASS $wm_class does not match StartupWMClass=$(entry_value StartupWMClass)"
+# The window comes first; the browser engine, a module of the package, follows.
+engine_loaded() { grep -q ' /usr/lib/ostrel/libostrel-webkitgtk\.so$' "/proc/$launcher_pid/maps"; }
+wait_until "the launcher loads its browser engine from /usr/lib/ostrel" engine_loaded
 
 step "closing the launcher through the window manager"
 "${desktop[@]}" wmctrl -i -c "$window"

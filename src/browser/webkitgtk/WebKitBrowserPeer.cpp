@@ -7,6 +7,7 @@
 #include "browser/webkitgtk/DocumentObject.h"
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/ErrorPage.h"
+#include "browser/webkitgtk/ModuleEntry.h"
 #include "browser/webkitgtk/PageScripts.h"
 #include "browser/webkitgtk/RestartPause.h"
 #include "browser/webkitgtk/ScriptDialogs.h"
@@ -258,8 +259,8 @@ gboolean WebKitBrowserPeer::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, g
 
 }  // namespace browser::webkitgtk
 
-std::unique_ptr<browser::BrowserPeer> browser::CreateBrowserPeer(TCppWebBrowser& owner,
-                                                                 vcl::backend::WindowPeer& parent) {
-  return std::make_unique<webkitgtk::WebKitBrowserPeer>(
-      owner, static_cast<vcl::gtk::GtkWindowPeer&>(parent));
+browser::BrowserPeer* OstrelNewWebKitBrowserPeer(TCppWebBrowser& owner,
+                                                 vcl::backend::WindowPeer& parent) {
+  return new browser::webkitgtk::WebKitBrowserPeer(owner,
+                                                   static_cast<vcl::gtk::GtkWindowPeer&>(parent));
 }

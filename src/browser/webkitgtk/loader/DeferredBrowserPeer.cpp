@@ -1,0 +1,108 @@
+#include "browser/webkitgtk/loader/DeferredBrowserPeer.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "browser/CppWebBrowser.h"
+
+namespace browser::webkitgtk {
+
+namespace {
+
+// The latest the engine starts when the window shows no frame (shown
+// minimized, or a window manager that never maps it): the page then loads
+// behind the scenes.
+constexpr unsigned kEngineStartLatestMs = 1500;
+
+// Without its engine the launcher can show nothing but its logo: it says so,
+// on the desktop as well as on stderr, and ends.
+[[noreturn]] void EndWithoutEngine(GtkWindow* window, const std::string& reason) {
+  g_printerr("ostrel: the browser engine cannot be loaded: %s\n", reason.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                             "Ostrel cannot show its pages");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog),
+      "Its browser engine could not be loaded (%s). Installing Ostrel again may help.",
+      reason.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Ostrel");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  // Not exit(): the form and the loop that called here are still running.
+  _exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+DeferredBrowserPeer::DeferredBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent,
+                                         std::unique_ptr<EngineModule> module)
+    : owner_(owner),
+      parent_(parent),
+      module_(std::move(module)),
+      start_(std::make_unique<vcl::gtk::AfterFirstFrame>(
+          GTK_WIDGET(parent.Window()), kEngineStartLatestMs, [this] { StartEngine(); })) {}
+
+// A start still to come does not come; a module still loading is waited for.
+DeferredBrowserPeer::~DeferredBrowserPeer() = default;
+
+void DeferredBrowserPeer::StartEngine() {
+  ModuleEntry entry = module_->Entry();
+  if (entry == nullptr) EndWithoutEngine(parent_.Window(), module_->Error());
+  engine_.reset(entry(owner_, parent_));
+  // What the program asked for before, in an order that shows it as asked.
+  if (!visible_) engine_->SetVisible(false);
+  if (pendingUrl_) engine_->Navigate(*std::exchange(pendingUrl_, std::nullopt));
+  if (focusWanted_) engine_->Focus();
+}
+
+void DeferredBrowserPeer::Navigate(const std::u16string& url) {
+  if (engine_)
+    engine_->Navigate(url);
+  else
+    pendingUrl_ = url;  // the last address asked for is the one that opens
+}
+
+void DeferredBrowserPeer::Stop() {
+  if (engine_)
+    engine_->Stop();
+  else
+    pendingUrl_.reset();
+}
+
+void DeferredBrowserPeer::GoBack() {
+  if (engine_) engine_->GoBack();  // without the engine no page has been shown
+}
+
+void DeferredBrowserPeer::SetVisible(bool visible) {
+  if (engine_)
+    engine_->SetVisible(visible);
+  else
+    visible_ = visible;
+}
+
+HWND DeferredBrowserPeer::Handle() { return engine_ ? engine_->Handle() : nullptr; }
+
+void DeferredBrowserPeer::Focus() {
+  if (engine_)
+    engine_->Focus();
+  else
+    focusWanted_ = true;
+}
+
+bool DeferredBrowserPeer::Busy() { return engine_ ? engine_->Busy() : pendingUrl_.has_value(); }
+
+IDispatch* DeferredBrowserPeer::Application() { return engine_ ? engine_->Application() : nullptr; }
+
+IDispatch* DeferredBrowserPeer::Document() { return engine_ ? engine_->Document() : nullptr; }
+
+}  // namespace browser::webkitgtk
+
+std::unique_ptr<browser::BrowserPeer> browser::CreateBrowserPeer(TCppWebBrowser& owner,
+                                                                 vcl::backend::WindowPeer& parent) {
+  // The engine's libraries load while the form is built and its window shown.
+  auto module = std::make_unique<webkitgtk::EngineModule>(webkitgtk::EngineModulePath(
+      webkitgtk::RunningProgramPath(), OSTREL_ENGINE_MODULE_FROM_PROGRAM_FOLDER));
+  return std::make_unique<webkitgtk::DeferredBrowserPeer>(
+      owner, static_cast<vcl::gtk::GtkWindowPeer&>(parent), std::move(module));
+}

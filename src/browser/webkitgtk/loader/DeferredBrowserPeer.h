@@ -1,0 +1,52 @@
+// The browser control as the launcher links it on Linux: it takes note of what
+// it is asked (the address to open, the focus, whether it is shown) until the
+// window's first frame, with its logo, is on the screen and the engine module
+// has loaded, then starts the engine and hands it all of that, and from then
+// on passes every call through.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "browser/BrowserPeer.h"
+#include "browser/webkitgtk/loader/EngineModule.h"
+#include "vcl/gtk/FirstFrame.h"
+#include "vcl/gtk/GtkWindowPeer.h"
+
+namespace browser::webkitgtk {
+
+class DeferredBrowserPeer final : public BrowserPeer {
+ public:
+  DeferredBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent,
+                      std::unique_ptr<EngineModule> module);
+  ~DeferredBrowserPeer() override;
+
+  void Navigate(const std::u16string& url) override;
+  void Stop() override;
+  void GoBack() override;
+  void SetVisible(bool visible) override;
+  // None until the engine has started.
+  HWND Handle() override;
+  void Focus() override;
+  // While an address waits for the engine, the control is loading it.
+  bool Busy() override;
+  // None until the engine has started.
+  IDispatch* Application() override;
+  IDispatch* Document() override;
+
+ private:
+  void StartEngine();
+
+  TCppWebBrowser& owner_;
+  vcl::gtk::GtkWindowPeer& parent_;
+  std::unique_ptr<EngineModule> module_;
+  std::unique_ptr<vcl::gtk::AfterFirstFrame> start_;
+  std::unique_ptr<BrowserPeer> engine_;
+  // Until the engine runs: the last address asked for, and the rest.
+  std::optional<std::u16string> pendingUrl_;
+  bool visible_ = true;
+  bool focusWanted_ = false;
+};
+
+}  // namespace browser::webkitgtk

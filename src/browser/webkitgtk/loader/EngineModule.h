@@ -1,0 +1,44 @@
+// Loads the engine module on a thread of its own, so that the window can be
+// built and shown while the engine's libraries load.
+#pragma once
+
+#include <string>
+#include <thread>
+
+#include "browser/webkitgtk/ModuleEntry.h"
+
+namespace browser::webkitgtk {
+
+class EngineModule {
+ public:
+  // Starts loading the module at `path`.
+  explicit EngineModule(std::string path);
+  // Waits for a load still under way. The module itself stays: the engine's
+  // libraries cannot be unloaded safely.
+  ~EngineModule();
+  EngineModule(const EngineModule&) = delete;
+  EngineModule& operator=(const EngineModule&) = delete;
+
+  // Waits for the load; the module's entry, or nullptr when it could not be
+  // loaded, with the reason in Error().
+  ModuleEntry Entry();
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Load();
+  void Wait();
+
+  std::string path_;
+  std::thread loader_;
+  ModuleEntry entry_ = nullptr;
+  std::string error_;
+};
+
+// Where the module is: beside the program in a build tree, otherwise in the
+// library folder of the installation the program is in (`fromProgramFolder`,
+// relative to the program's folder). Empty when it is in neither place.
+std::string EngineModulePath(const std::string& programPath, const std::string& fromProgramFolder);
+// The running program's own file; empty if /proc does not tell.
+std::string RunningProgramPath();
+
+}  // namespace browser::webkitgtk
