@@ -36,15 +36,31 @@ constexpr unsigned kEngineStartLatestMs = 1500;
 }  // namespace
 
 DeferredBrowserPeer::DeferredBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent,
-                                         std::unique_ptr<EngineModule> module)
+                                         std::string modulePath)
     : owner_(owner),
       parent_(parent),
-      module_(std::move(module)),
-      start_(std::make_unique<vcl::gtk::AfterFirstFrame>(
-          GTK_WIDGET(parent.Window()), kEngineStartLatestMs, [this] { StartEngine(); })) {}
+      modulePath_(std::move(modulePath)),
+      firstFrame_(std::make_unique<vcl::gtk::AfterFirstFrame>(
+          GTK_WIDGET(parent.Window()), kEngineStartLatestMs, [this] { LoadEngine(); })) {}
 
-// A start still to come does not come; a module still loading is waited for.
-DeferredBrowserPeer::~DeferredBrowserPeer() = default;
+DeferredBrowserPeer::~DeferredBrowserPeer() {
+  firstFrame_.reset();  // a load still to come does not come
+  module_.reset();      // a load under way is waited for
+  if (loadedSource_ != 0 && !loadedCame_) g_source_remove(loadedSource_);
+}
+
+void DeferredBrowserPeer::LoadEngine() {
+  module_ = std::make_unique<EngineModule>(modulePath_, [this] {
+    loadedSource_ = g_idle_add_full(G_PRIORITY_HIGH, OnEngineLoaded, this, nullptr);
+  });
+}
+
+gboolean DeferredBrowserPeer::OnEngineLoaded(gpointer data) {
+  auto* self = static_cast<DeferredBrowserPeer*>(data);
+  self->loadedCame_ = true;
+  self->StartEngine();
+  return G_SOURCE_REMOVE;
+}
 
 void DeferredBrowserPeer::StartEngine() {
   ModuleEntry entry = module_->Entry();
@@ -100,9 +116,8 @@ IDispatch* DeferredBrowserPeer::Document() { return engine_ ? engine_->Document(
 
 std::unique_ptr<browser::BrowserPeer> browser::CreateBrowserPeer(TCppWebBrowser& owner,
                                                                  vcl::backend::WindowPeer& parent) {
-  // The engine's libraries load while the form is built and its window shown.
-  auto module = std::make_unique<webkitgtk::EngineModule>(webkitgtk::EngineModulePath(
-      webkitgtk::RunningProgramPath(), OSTREL_ENGINE_MODULE_FROM_PROGRAM_FOLDER));
   return std::make_unique<webkitgtk::DeferredBrowserPeer>(
-      owner, static_cast<vcl::gtk::GtkWindowPeer&>(parent), std::move(module));
+      owner, static_cast<vcl::gtk::GtkWindowPeer&>(parent),
+      webkitgtk::EngineModulePath(webkitgtk::RunningProgramPath(),
+                                  OSTREL_ENGINE_MODULE_FROM_PROGRAM_FOLDER));
 }

@@ -1,8 +1,8 @@
 // The browser control as the launcher links it on Linux: it takes note of what
 // it is asked (the address to open, the focus, whether it is shown) until the
-// window's first frame, with its logo, is on the screen and the engine module
-// has loaded, then starts the engine and hands it all of that, and from then
-// on passes every call through.
+// window's first frame, with its logo, is on the screen; then it loads the
+// engine module, starts the engine and hands it all of that, and from then on
+// passes every call through.
 #pragma once
 
 #include <memory>
@@ -18,8 +18,9 @@ namespace browser::webkitgtk {
 
 class DeferredBrowserPeer final : public BrowserPeer {
  public:
+  // `modulePath`: the engine module's file, empty when it was not found.
   DeferredBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent,
-                      std::unique_ptr<EngineModule> module);
+                      std::string modulePath);
   ~DeferredBrowserPeer() override;
 
   void Navigate(const std::u16string& url) override;
@@ -36,12 +37,19 @@ class DeferredBrowserPeer final : public BrowserPeer {
   IDispatch* Document() override;
 
  private:
+  void LoadEngine();
+  static gboolean OnEngineLoaded(gpointer self);
   void StartEngine();
 
   TCppWebBrowser& owner_;
   vcl::gtk::GtkWindowPeer& parent_;
+  std::string modulePath_;
+  std::unique_ptr<vcl::gtk::AfterFirstFrame> firstFrame_;
   std::unique_ptr<EngineModule> module_;
-  std::unique_ptr<vcl::gtk::AfterFirstFrame> start_;
+  // The main loop's call once the module has loaded (set on the loading
+  // thread, read once it has ended), and whether that call came.
+  guint loadedSource_ = 0;
+  bool loadedCame_ = false;
   std::unique_ptr<BrowserPeer> engine_;
   // Until the engine runs: the last address asked for, and the rest.
   std::optional<std::u16string> pendingUrl_;

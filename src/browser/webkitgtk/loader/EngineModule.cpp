@@ -15,11 +15,16 @@ constexpr char kModuleFileName[] = "libostrel-webkitgtk.so";
 
 }  // namespace
 
-EngineModule::EngineModule(std::string path) : path_(std::move(path)) {
+EngineModule::EngineModule(std::string path, std::function<void()> whenLoaded)
+    : path_(std::move(path)), whenLoaded_(std::move(whenLoaded)) {
+  const auto loadAndTell = [this] {
+    Load();
+    if (whenLoaded_) whenLoaded_();
+  };
   try {
-    loader_ = std::thread([this] { Load(); });
+    loader_ = std::thread(loadAndTell);
   } catch (const std::system_error&) {
-    Load();  // no thread to spare: loaded here, before the window
+    loadAndTell();  // no thread to spare: loaded here and now
   }
 }
 

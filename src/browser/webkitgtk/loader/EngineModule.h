@@ -1,7 +1,13 @@
-// Loads the engine module on a thread of its own, so that the window can be
-// built and shown while the engine's libraries load.
+// Loads the engine module on a thread of its own, so that the window stays
+// responsive while the engine's libraries load.
+//
+// Not earlier than the window's first frame: the dynamic loader has one lock for
+// the whole process, and a load under way holds it for the whole of its part
+// of a second, so that the toolkit, which looks up symbols and opens modules of
+// its own while it shows a window, would wait for it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -11,8 +17,9 @@ namespace browser::webkitgtk {
 
 class EngineModule {
  public:
-  // Starts loading the module at `path`.
-  explicit EngineModule(std::string path);
+  // Starts loading the module at `path`; `whenLoaded`, if given, runs on the
+  // loading thread once the load has ended, whether it worked or not.
+  explicit EngineModule(std::string path, std::function<void()> whenLoaded = {});
   // Waits for a load still under way. The module itself stays: the engine's
   // libraries cannot be unloaded safely.
   ~EngineModule();
@@ -29,6 +36,7 @@ class EngineModule {
   void Wait();
 
   std::string path_;
+  std::function<void()> whenLoaded_;
   std::thread loader_;
   ModuleEntry entry_ = nullptr;
   std::string error_;

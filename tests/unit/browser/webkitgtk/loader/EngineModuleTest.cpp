@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "support/TempFolder.h"
 
@@ -80,6 +83,19 @@ TEST(EngineModuleTest, GivesTheEntryOrSaysWhyNot) {
     EXPECT_EQ(module.Entry() != nullptr, c.loads);
     EXPECT_EQ(module.Error().empty(), c.loads) << module.Error();
     EXPECT_NE(module.Error().find(c.reasonMentions), std::string::npos) << module.Error();
+  }
+}
+
+TEST(EngineModuleTest, TellsWhenTheLoadHasEndedEitherWay) {
+  for (const char* path : {MODULE_WITH_ENTRY, "/nonexistent/libostrel-webkitgtk.so"}) {
+    SCOPED_TRACE(path);
+    std::promise<std::thread::id> told;
+    EngineModule module(path, [&] { told.set_value(std::this_thread::get_id()); });
+    auto answer = told.get_future();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    // From the loading thread: the caller's loop is free meanwhile.
+    EXPECT_NE(answer.get(), std::this_thread::get_id());
+    EXPECT_EQ(module.Entry() != nullptr, std::string(path) == MODULE_WITH_ENTRY);
   }
 }
 
