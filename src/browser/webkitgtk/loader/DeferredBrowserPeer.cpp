@@ -41,30 +41,15 @@ DeferredBrowserPeer::DeferredBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWin
       parent_(parent),
       modulePath_(std::move(modulePath)),
       firstFrame_(std::make_unique<vcl::gtk::AfterFirstFrame>(
-          GTK_WIDGET(parent.Window()), kEngineStartLatestMs, [this] { LoadEngine(); })) {}
+          GTK_WIDGET(parent.Window()), kEngineStartLatestMs, [this] { StartEngine(); })) {}
 
-DeferredBrowserPeer::~DeferredBrowserPeer() {
-  firstFrame_.reset();  // a load still to come does not come
-  module_.reset();      // a load under way is waited for
-  if (loadedSource_ != 0 && !loadedCame_) g_source_remove(loadedSource_);
-}
-
-void DeferredBrowserPeer::LoadEngine() {
-  module_ = std::make_unique<EngineModule>(modulePath_, [this] {
-    loadedSource_ = g_idle_add_full(G_PRIORITY_HIGH, OnEngineLoaded, this, nullptr);
-  });
-}
-
-gboolean DeferredBrowserPeer::OnEngineLoaded(gpointer data) {
-  auto* self = static_cast<DeferredBrowserPeer*>(data);
-  self->loadedCame_ = true;
-  self->StartEngine();
-  return G_SOURCE_REMOVE;
-}
+// A start still to come does not come.
+DeferredBrowserPeer::~DeferredBrowserPeer() = default;
 
 void DeferredBrowserPeer::StartEngine() {
-  ModuleEntry entry = module_->Entry();
-  if (entry == nullptr) EndWithoutEngine(parent_.Window(), module_->Error());
+  const EngineModule module(modulePath_);
+  ModuleEntry entry = module.Entry();
+  if (entry == nullptr) EndWithoutEngine(parent_.Window(), module.Error());
   engine_.reset(entry(owner_, parent_));
   // What the program asked for before, in an order that shows it as asked.
   if (!visible_) engine_->SetVisible(false);

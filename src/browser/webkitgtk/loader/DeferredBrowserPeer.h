@@ -3,6 +3,12 @@
 // window's first frame, with its logo, is on the screen; then it loads the
 // engine module, starts the engine and hands it all of that, and from then on
 // passes every call through.
+//
+// The module loads on the main thread, once the frame is out, not on a thread
+// of its own while the window is being shown: the dynamic loader holds one lock
+// for the whole process during a load, and GTK, which opens modules and looks
+// up symbols while it shows a window, waited for the load then, and once, under
+// mutter, hung with it.
 #pragma once
 
 #include <memory>
@@ -37,19 +43,12 @@ class DeferredBrowserPeer final : public BrowserPeer {
   IDispatch* Document() override;
 
  private:
-  void LoadEngine();
-  static gboolean OnEngineLoaded(gpointer self);
   void StartEngine();
 
   TCppWebBrowser& owner_;
   vcl::gtk::GtkWindowPeer& parent_;
   std::string modulePath_;
   std::unique_ptr<vcl::gtk::AfterFirstFrame> firstFrame_;
-  std::unique_ptr<EngineModule> module_;
-  // The main loop's call once the module has loaded (set on the loading
-  // thread, read once it has ended), and whether that call came.
-  guint loadedSource_ = 0;
-  bool loadedCame_ = false;
   std::unique_ptr<BrowserPeer> engine_;
   // Until the engine runs: the last address asked for, and the rest.
   std::optional<std::u16string> pendingUrl_;

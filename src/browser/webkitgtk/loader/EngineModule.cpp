@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 namespace browser::webkitgtk {
 
@@ -15,48 +14,23 @@ constexpr char kModuleFileName[] = "libostrel-webkitgtk.so";
 
 }  // namespace
 
-EngineModule::EngineModule(std::string path, std::function<void()> whenLoaded)
-    : path_(std::move(path)), whenLoaded_(std::move(whenLoaded)) {
-  const auto loadAndTell = [this] {
-    Load();
-    if (whenLoaded_) whenLoaded_();
-  };
-  try {
-    loader_ = std::thread(loadAndTell);
-  } catch (const std::system_error&) {
-    loadAndTell();  // no thread to spare: loaded here and now
-  }
-}
-
-EngineModule::~EngineModule() { Wait(); }
-
-void EngineModule::Load() {
-  if (path_.empty()) {
+EngineModule::EngineModule(const std::string& path) {
+  if (path.empty()) {
     error_ = "the engine module was not found";
     return;
   }
-  // Every symbol now: one the program lacks is an error here, not a crash later.
-  void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
-    error_ = reason != nullptr ? reason : path_ + ": cannot be loaded";
+    error_ = reason != nullptr ? reason : path + ": cannot be loaded";
     return;
   }
   void* entry = dlsym(handle, kModuleEntryName);
   if (entry == nullptr) {
-    error_ = path_ + ": has no " + kModuleEntryName;
+    error_ = path + ": has no " + kModuleEntryName;
     return;
   }
   entry_ = reinterpret_cast<ModuleEntry>(entry);
-}
-
-void EngineModule::Wait() {
-  if (loader_.joinable()) loader_.join();
-}
-
-ModuleEntry EngineModule::Entry() {
-  Wait();
-  return entry_;
 }
 
 std::string EngineModulePath(const std::string& programPath, const std::string& fromProgramFolder) {

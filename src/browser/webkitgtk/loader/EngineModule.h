@@ -1,15 +1,7 @@
-// Loads the engine module on a thread of its own, so that the window stays
-// responsive while the engine's libraries load.
-//
-// Not earlier than the window's first frame: the dynamic loader has one lock for
-// the whole process, and a load under way holds it for the whole of its part
-// of a second, so that the toolkit, which looks up symbols and opens modules of
-// its own while it shows a window, would wait for it.
+// Loads the engine module and finds its entry.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "browser/webkitgtk/ModuleEntry.h"
 
@@ -17,27 +9,18 @@ namespace browser::webkitgtk {
 
 class EngineModule {
  public:
-  // Starts loading the module at `path`; `whenLoaded`, if given, runs on the
-  // loading thread once the load has ended, whether it worked or not.
-  explicit EngineModule(std::string path, std::function<void()> whenLoaded = {});
-  // Waits for a load still under way. The module itself stays: the engine's
-  // libraries cannot be unloaded safely.
-  ~EngineModule();
-  EngineModule(const EngineModule&) = delete;
-  EngineModule& operator=(const EngineModule&) = delete;
+  // Loads the module at `path`, with every symbol it needs from the program
+  // bound now: one the program lacks is an error here, not a crash later. The
+  // module stays loaded for the process's life: the engine's libraries cannot
+  // be unloaded safely.
+  explicit EngineModule(const std::string& path);
 
-  // Waits for the load; the module's entry, or nullptr when it could not be
-  // loaded, with the reason in Error().
-  ModuleEntry Entry();
+  // The module's entry, or nullptr when it could not be loaded, with the
+  // reason in Error().
+  ModuleEntry Entry() const { return entry_; }
   const std::string& Error() const { return error_; }
 
  private:
-  void Load();
-  void Wait();
-
-  std::string path_;
-  std::function<void()> whenLoaded_;
-  std::thread loader_;
   ModuleEntry entry_ = nullptr;
   std::string error_;
 };

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <string>
-#include <thread>
 
 #include "support/TempFolder.h"
 
@@ -79,31 +76,11 @@ TEST(EngineModuleTest, GivesTheEntryOrSaysWhyNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EngineModule module(c.path);
+    const EngineModule module(c.path);
     EXPECT_EQ(module.Entry() != nullptr, c.loads);
     EXPECT_EQ(module.Error().empty(), c.loads) << module.Error();
     EXPECT_NE(module.Error().find(c.reasonMentions), std::string::npos) << module.Error();
   }
-}
-
-TEST(EngineModuleTest, TellsWhenTheLoadHasEndedEitherWay) {
-  for (const char* path : {MODULE_WITH_ENTRY, "/nonexistent/libostrel-webkitgtk.so"}) {
-    SCOPED_TRACE(path);
-    std::promise<std::thread::id> told;
-    EngineModule module(path, [&] { told.set_value(std::this_thread::get_id()); });
-    auto answer = told.get_future();
-    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    // From the loading thread: the caller's loop is free meanwhile.
-    EXPECT_NE(answer.get(), std::this_thread::get_id());
-    EXPECT_EQ(module.Entry() != nullptr, std::string(path) == MODULE_WITH_ENTRY);
-  }
-}
-
-TEST(EngineModuleTest, CanBeLeftWhileLoading) {
-  // Closing the window before the engine came: the load is waited for, not cut.
-  { EngineModule module(MODULE_WITH_ENTRY); }
-  EngineModule again(MODULE_WITH_ENTRY);
-  EXPECT_NE(again.Entry(), nullptr);
 }
 
 }  // namespace
