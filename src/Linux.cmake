@@ -8,8 +8,8 @@
 #             os/posix            ostrel_os_files (the rest)     POSIX
 #
 # The engine's side of the browser backend is a module that the launcher loads
-# while its window is being shown (browser/webkitgtk/ModuleEntry.h); the launcher
-# itself does not link the engine.
+# once its window's first frame is out (browser/webkitgtk/ModuleEntry.h); the
+# launcher itself does not link the engine.
 add_library(ostrel_layers_linux INTERFACE)
 target_link_libraries(ostrel_layers_linux INTERFACE ostrel_browser_webkitgtk_loader ostrel_vcl_gtk
                       ostrel_os_desktop)

@@ -1,6 +1,6 @@
 // The one entry of the engine module (libostrel-webkitgtk.so): everything the
-// backend does on WebKitGTK is behind it. The launcher loads the module while
-// its window is being shown (loader/), so that the engine's libraries, which
+// backend does on WebKitGTK is behind it. The launcher loads the module once its
+// window's first frame is out (loader/), so that the engine's libraries, which
 // take a good part of a second to load, do not hold back the window.
 #pragma once
 

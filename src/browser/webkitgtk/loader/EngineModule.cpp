@@ -1,7 +1,6 @@
 #include "browser/webkitgtk/loader/EngineModule.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
