@@ -63,12 +63,19 @@ class KeyboardTest : public LauncherTest {
   }
 
   // The launcher on its start page, painted, with the focus in its window.
-  void OpenLauncher() {
-    app_ = XSession().StartLocalApp();
+  // With `serverLater`, the server starts once the launcher has been showing
+  // its logo for a few of its retries.
+  void OpenLauncher(bool serverLater = false) {
+    if (!serverLater) app_ = XSession().StartLocalApp();
     launcher_ = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
     const auto window = X().WaitForWindow(Session::LauncherTitle(), kWindowTimeout);
     ASSERT_TRUE(window.has_value()) << XSession().LogText(launcher_);
     window_ = *window;
+    if (serverLater) {
+      ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == window_; }, kPageTimeout));
+      std::this_thread::sleep_for(2s);
+      app_ = XSession().StartLocalApp();
+    }
     ASSERT_TRUE(WaitUntil(
         [&] {
           return HttpGet(Session::LauncherPort(), "/api/beacons").body.find("first-paint") !=
@@ -155,6 +162,17 @@ TEST_F(KeyboardTest, TypedTextArrivesOnceAndEnterSendsTheFormOnce) {
   EXPECT_EQ(JsonField(record, "field-a"), "Hello, World 42") << record;
   EXPECT_EQ(JsonField(record, "field-b"), "q") << record;
   EXPECT_EQ(JsonField(record, "field-notes"), "") << record;
+}
+
+// The page that comes once the server answers has the keyboard, as the first
+// page has: the view kept its focus while it hid behind the logo.
+TEST_F(KeyboardTest, ThePageThatComesAfterTheServerWasDownHasTheKeys) {
+  ASSERT_NO_FATAL_FAILURE(OpenLauncher(/*serverLater=*/true));
+  ASSERT_NO_FATAL_FAILURE(OpenFormPage());
+  ASSERT_NO_FATAL_FAILURE(FocusField("field-a"));
+  UserInput().Type("late", kPerKey);
+  UserInput().Key("Return");
+  EXPECT_EQ(JsonField(SentForm(1), "field-a"), "late");
 }
 
 // Left and Backspace are among the keys the main window never hands to the

@@ -1,9 +1,19 @@
 // What pages make the launcher do on a real desktop: the logo while the server
 // is down, the step back from a dead link, local files and call links handed to
 // the desktop's registered programs, a page closing the window.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "OstrelConstants.h"
 #include "harness/LocalAppFixture.h"
@@ -39,11 +49,90 @@ TEST_F(NavigationTest, ShowsTheLogoWhileTheServerIsDownAndThePageSoonAfterItAnsw
   EXPECT_TRUE(ShowsLogo(window));
   ASSERT_TRUE(launcher.Running());
 
+  // How soon it comes is for the benchmark to tell; here, that it comes.
   Process app = XSession().StartLocalApp();
-  const auto answered = Clock::now();
   EXPECT_TRUE(WaitUntil([&] { return FirstPaintArrived(); }, 10s)) << "the page never came";
-  const auto took = std::chrono::duration_cast<Millis>(Clock::now() - answered);
-  EXPECT_LE(took.count(), 1500) << "the start page took " << took.count() << " ms";
+  EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 3s));
+}
+
+// A server that is there but fails every request: it resets each connection
+// at once. Unlike a closed port it tells when the launcher first tried.
+class ResettingServer {
+ public:
+  explicit ResettingServer(int port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int on = 1;
+    ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket_, 16) != 0)
+      return;
+    listening_ = true;
+    resetter_ = std::thread([this] { ResetAll(); });
+  }
+  ~ResettingServer() {
+    stop_ = true;
+    if (resetter_.joinable()) resetter_.join();
+    ::close(socket_);
+  }
+  ResettingServer(const ResettingServer&) = delete;
+  ResettingServer& operator=(const ResettingServer&) = delete;
+
+  bool Listening() const { return listening_; }
+  int Connections() const { return connections_; }
+
+ private:
+  void ResetAll() {
+    while (!stop_) {
+      pollfd wanted{socket_, POLLIN, 0};
+      if (::poll(&wanted, 1, 20) != 1) continue;
+      const int connection = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) continue;
+      const linger reset{1, 0};
+      ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      ::close(connection);
+      ++connections_;
+    }
+  }
+
+  int socket_;
+  bool listening_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread resetter_;
+};
+
+// On a busy machine the web process may take its time to draw. The window
+// shows the logo meanwhile, not a view left white: here the web process stops
+// just after the first failed try, before the view would show again.
+TEST_F(NavigationTest, TheLogoStaysWhileTheEngineIsTooBusyToDraw) {
+  std::optional<ResettingServer> failing;
+  failing.emplace(Session::LauncherPort());
+  ASSERT_TRUE(failing->Listening());
+  Process launcher = XSession().StartLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  // The engine connects ahead of its first request; the second connection is
+  // that request, or the try after it. The pause before the next try is 0.7 s.
+  ASSERT_TRUE(WaitUntil([&] { return failing->Connections() >= 2; }, 20s, 1ms))
+      << "the launcher never tried";
+  std::this_thread::sleep_for(100ms);
+  const auto engine = WebProcessOf(launcher);
+  ASSERT_TRUE(engine.has_value()) << "no web process found";
+  ASSERT_EQ(::kill(*engine, SIGSTOP), 0);
+  int shots = 0;
+  int withoutLogo = 0;
+  for (const auto until = Clock::now() + 1500ms; Clock::now() < until; ++shots)
+    if (!ShowsLogo(window)) ++withoutLogo;
+  ::kill(*engine, SIGCONT);
+  EXPECT_EQ(withoutLogo, 0) << "of " << shots << " pictures of the window";
+
+  // Once it draws again, the page comes as ever.
+  failing.reset();
+  Process app = XSession().StartLocalApp();
+  EXPECT_TRUE(WaitUntil([&] { return FirstPaintArrived(); }, 10s)) << "the page never came";
   EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 3s));
 }
 

@@ -35,17 +35,6 @@ class PageSafetyTest : public LocalAppTest {
     UserInput().Key(key);
     return true;
   }
-  // The engine's web process among the launcher's descendants, other than those
-  // in `gone` (killed ones may linger until the launcher reaps them).
-  static std::optional<pid_t> WebProcessOf(const Process& launcher,
-                                           const std::vector<pid_t>& gone) {
-    for (const pid_t pid : ProcessTree(launcher.Pid())) {
-      if (std::find(gone.begin(), gone.end(), pid) != gone.end()) continue;
-      const std::string comm = ReadAll("/proc/" + std::to_string(pid) + "/comm");
-      if (comm.rfind("WebKitWebProces", 0) == 0) return pid;
-    }
-    return std::nullopt;
-  }
 };
 
 // A call link, and a local-file link whose rest is a call link, reach the

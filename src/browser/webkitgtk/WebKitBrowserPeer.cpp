@@ -99,7 +99,16 @@ void WebKitBrowserPeer::SetVisible(bool visible) {
 }
 
 void WebKitBrowserPeer::ApplyVisibility() {
-  gtk_widget_set_visible(GTK_WIDGET(view_), wantVisible_ && !engineGone_);
+  GtkWidget* view = GTK_WIDGET(view_);
+  const bool visible = wantVisible_ && !engineGone_ && !loadFailedSinceCommit_;
+  if (visible == (gtk_widget_get_visible(view) != FALSE)) return;
+  if (!visible) focusWhileHidden_ = gtk_widget_has_focus(view) != FALSE;
+  gtk_widget_set_visible(view, visible);
+  if (!visible || !std::exchange(focusWhileHidden_, false)) return;
+  // Unless the user has put the focus elsewhere in the meantime.
+  GtkWidget* window = gtk_widget_get_toplevel(view);
+  if (GTK_IS_WINDOW(window) && gtk_window_get_focus(GTK_WINDOW(window)) == nullptr)
+    gtk_widget_grab_focus(view);
 }
 
 void WebKitBrowserPeer::Focus() { gtk_widget_grab_focus(GTK_WIDGET(view_)); }
@@ -159,6 +168,10 @@ void WebKitBrowserPeer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
     self->onErrorPage_ = !self->errorPageLoading_.empty() && committed != nullptr &&
                          self->errorPageLoading_ == committed;
     self->errorPageLoading_.clear();
+    if (!self->onErrorPage_ && self->loadFailedSinceCommit_) {
+      self->loadFailedSinceCommit_ = false;
+      self->ApplyVisibility();
+    }
     return;
   }
   if (event != WEBKIT_LOAD_FINISHED) return;
@@ -253,6 +266,8 @@ gboolean WebKitBrowserPeer::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, g
   if (!self->AnnounceNavigation(errorAddress.c_str())) return TRUE;
   self->failedUri_ = uri;
   self->errorPageLoading_ = uri;
+  self->loadFailedSinceCommit_ = true;
+  self->ApplyVisibility();
   webkit_web_view_load_alternate_html(view, ErrorPageHtml().c_str(), uri, nullptr);
   return TRUE;
 }

@@ -72,10 +72,17 @@ class WebKitBrowserPeer final : public BrowserPeer {
   // The first address the program opened: what comes back after the web
   // process ended before any page was shown.
   std::string firstAddress_;
-  // Whether the program wants the view shown; the view also stays hidden from
-  // the end of its web process until a new one has loaded the page again.
+  // Whether the program wants the view shown. The view also stays hidden from
+  // the end of its web process until a new one has loaded the page again, and
+  // from a failed load until a page commits: until then it has nothing to show
+  // but the logo, which lies beneath it anyway, and a view shown then draws
+  // white until its web process, perhaps slow on a busy machine, has drawn.
   bool wantVisible_ = true;
   bool engineGone_ = false;
+  bool loadFailedSinceCommit_ = false;
+  // The view had the keyboard focus when it was hidden, and gets it back when
+  // it shows again, as a hidden control keeps its focus on Windows.
+  bool focusWhileHidden_ = false;
   // The page to load again, and the pending restart with its pause, which
   // grows while new web processes keep ending soon after their start.
   std::string restartUri_;

@@ -85,4 +85,14 @@ std::string LocalAppTest::ReadAll(const fs::path& path) {
   return text.str();
 }
 
+std::optional<pid_t> LocalAppTest::WebProcessOf(const Process& launcher,
+                                                const std::vector<pid_t>& gone) {
+  for (const pid_t pid : ProcessTree(launcher.Pid())) {
+    if (std::find(gone.begin(), gone.end(), pid) != gone.end()) continue;
+    const std::string comm = ReadAll("/proc/" + std::to_string(pid) + "/comm");
+    if (comm.rfind("WebKitWebProces", 0) == 0) return pid;
+  }
+  return std::nullopt;
+}
+
 }  // namespace ostrel::e2e

@@ -3,7 +3,10 @@
 // recorder registered as the desktop's handler for what the launcher opens.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,10 @@ class LocalAppTest : public LauncherTest {
   std::filesystem::path RegisterRecorder(const std::vector<std::string>& types);
 
   static std::string ReadAll(const std::filesystem::path& path);
+  // The engine's web process among the launcher's descendants, other than those
+  // in `gone` (killed ones may linger until the launcher reaps them).
+  static std::optional<pid_t> WebProcessOf(const Process& launcher,
+                                           const std::vector<pid_t>& gone = {});
 };
 
 }  // namespace ostrel::e2e
