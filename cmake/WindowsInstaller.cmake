@@ -19,30 +19,103 @@ if(NOT _installer_window_class)
   message(FATAL_ERROR "kMainWindowClass not found in src/config/OstrelConstants.h.in")
 endif()
 
+# Signing, when a certificate is given (scripts/package-windows.sh sets these
+# from its options or environment): Ostrel.exe, Uninstall.exe and Setup.
+set(OSTREL_SIGN_CERT "" CACHE FILEPATH
+    "PEM certificate chain to sign the Windows programs with (with OSTREL_SIGN_KEY)")
+set(OSTREL_SIGN_KEY "" CACHE FILEPATH "PEM private key of OSTREL_SIGN_CERT")
+set(OSTREL_SIGN_PFX "" CACHE FILEPATH "PKCS#12 file to sign the Windows programs with")
+set(OSTREL_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of OSTREL_SIGN_PFX")
+set(OSTREL_SIGN_TIMESTAMP "" CACHE STRING "RFC 3161 timestamp server for the signatures")
+
+# Writes `script`, a command that signs the file it is given with the
+# sign-windows.sh options `ARGN`, for makensis's !finalize and !uninstfinalize.
+function(ostrel_write_sign_script script)
+  set(_arguments "")
+  foreach(_argument IN LISTS ARGN)
+    string(REPLACE "'" "'\\''" _argument "${_argument}")
+    string(APPEND _arguments " '${_argument}'")
+  endforeach()
+  file(WRITE ${script} "#!/bin/sh\nexec '${PROJECT_SOURCE_DIR}/scripts/sign-windows.sh'${_arguments} \"$@\"\n")
+  file(CHMOD ${script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+set(OSTREL_SIGN_SCRIPT "")
+if(OSTREL_SIGN_CERT OR OSTREL_SIGN_PFX)
+  find_program(OSTREL_OSSLSIGNCODE osslsigncode)
+  if(NOT OSTREL_OSSLSIGNCODE)
+    message(FATAL_ERROR "Signing needs osslsigncode (scripts/install-deps.sh --windows)")
+  endif()
+  if(OSTREL_SIGN_PFX)
+    set(_sign_options --pfx ${OSTREL_SIGN_PFX})
+    if(OSTREL_SIGN_PASSWORD_FILE)
+      list(APPEND _sign_options --password-file ${OSTREL_SIGN_PASSWORD_FILE})
+    endif()
+  elseif(OSTREL_SIGN_KEY)
+    set(_sign_options --cert ${OSTREL_SIGN_CERT} --key ${OSTREL_SIGN_KEY})
+  else()
+    message(FATAL_ERROR "OSTREL_SIGN_CERT needs OSTREL_SIGN_KEY")
+  endif()
+  if(OSTREL_SIGN_TIMESTAMP)
+    list(APPEND _sign_options --timestamp ${OSTREL_SIGN_TIMESTAMP})
+  endif()
+  set(OSTREL_SIGN_SCRIPT ${CMAKE_BINARY_DIR}/installer/sign.sh)
+  ostrel_write_sign_script(${OSTREL_SIGN_SCRIPT} ${_sign_options})
+endif()
+
 set(OSTREL_INSTALLER ${CMAKE_BINARY_DIR}/OstrelSetup-${PROJECT_VERSION}.exe)
 set(OSTREL_INSTALLED_PROGRAM ${CMAKE_BINARY_DIR}/installer/Ostrel.exe)
 set(_installer_script ${PROJECT_SOURCE_DIR}/packaging/windows/Ostrel.nsi)
 
-add_custom_command(OUTPUT ${OSTREL_INSTALLED_PROGRAM}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/installer
-  COMMAND ${CMAKE_STRIP} -o ${OSTREL_INSTALLED_PROGRAM} $<TARGET_FILE:Ostrel>
-  DEPENDS Ostrel
-  COMMENT "Stripping Ostrel.exe for the installer"
-  VERBATIM)
-# Makes the installer `output` of Ostrel.exe as version `version` (three numbers).
+# Writes `program`, the copy of Ostrel.exe an installer carries: stripped and,
+# with a sign script (see ostrel_write_sign_script), signed.
+function(ostrel_add_installed_program program sign_script)
+  get_filename_component(_folder ${program} DIRECTORY)
+  set(_sign "")
+  if(sign_script)
+    set(_sign COMMAND ${sign_script} ${program})
+  endif()
+  add_custom_command(OUTPUT ${program}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
+    COMMAND ${CMAKE_STRIP} -o ${program} $<TARGET_FILE:Ostrel>
+    ${_sign}
+    DEPENDS Ostrel ${sign_script}
+    COMMENT "Stripping Ostrel.exe for the installer"
+    VERBATIM)
+endfunction()
+ostrel_add_installed_program(${OSTREL_INSTALLED_PROGRAM} "${OSTREL_SIGN_SCRIPT}")
+
+# Makes the installer `output` of Ostrel.exe as version `version` (three
+# numbers). Options: PROGRAM, the copy of Ostrel.exe to carry (the build's
+# OSTREL_INSTALLED_PROGRAM when not given); SIGN, a sign script for the
+# uninstaller and Setup (OSTREL_SIGN_SCRIPT's, if any, when not given).
 function(ostrel_add_installer target output version)
+  cmake_parse_arguments(PARSE_ARGV 3 _arg "" "PROGRAM;SIGN" "")
+  if(NOT _arg_PROGRAM)
+    set(_arg_PROGRAM ${OSTREL_INSTALLED_PROGRAM})
+  endif()
+  if(NOT DEFINED _arg_SIGN)
+    set(_arg_SIGN "${OSTREL_SIGN_SCRIPT}")
+  endif()
+  set(_sign_define "")
+  if(_arg_SIGN)
+    set(_sign_define -DSIGN=${_arg_SIGN})
+  endif()
   add_custom_command(OUTPUT ${output}
     # -WX: a warning of makensis fails the build. -V2: warnings and errors only.
     COMMAND ${OSTREL_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8
             -DVERSION=${version}
             -DVERSION_QUAD=${version}.0
-            -DPROGRAM=${OSTREL_INSTALLED_PROGRAM}
+            -DPROGRAM=${_arg_PROGRAM}
             -DICON=${PROJECT_SOURCE_DIR}/assets/icon48.ico
             -DDROP_FOLDER=${_installer_drop_folder}
             -DWINDOW_CLASS=${_installer_window_class}
             -DOUTFILE=${output}
+            ${_sign_define}
             ${_installer_script}
-    DEPENDS ${_installer_script} ${OSTREL_INSTALLED_PROGRAM} ${PROJECT_SOURCE_DIR}/assets/icon48.ico
+    DEPENDS ${_installer_script} ${_arg_PROGRAM} ${_arg_SIGN}
+            ${PROJECT_SOURCE_DIR}/assets/icon48.ico
     COMMENT "Making ${output}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})

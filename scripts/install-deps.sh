@@ -18,6 +18,8 @@ windows_packages=(
   # The Windows installer (OstrelSetup-<version>.exe): makensis, with NSIS's
   # 64-bit stubs and plug-ins.
   nsis
+  # Signing the programs and Setup, and the throwaway test certificate.
+  osslsigncode openssl
 )
 if [[ "${1:-}" == "--windows" ]]; then
   packages=("${windows_packages[@]}")
