@@ -42,6 +42,7 @@ function(ostrel_write_sign_script script)
 endfunction()
 
 set(OSTREL_SIGN_SCRIPT "")
+set(_sign_options "")
 if(OSTREL_SIGN_CERT OR OSTREL_SIGN_PFX)
   find_program(OSTREL_OSSLSIGNCODE osslsigncode)
   if(NOT OSTREL_OSSLSIGNCODE)
@@ -64,6 +65,11 @@ if(OSTREL_SIGN_CERT OR OSTREL_SIGN_PFX)
   ostrel_write_sign_script(${OSTREL_SIGN_SCRIPT} ${_sign_options})
 endif()
 
+# Changes (only) when the signing does, so that turning it on or off remakes
+# the programs and installers.
+set(OSTREL_SIGN_STAMP ${CMAKE_BINARY_DIR}/installer/signing.txt)
+file(CONFIGURE OUTPUT ${OSTREL_SIGN_STAMP} CONTENT "${_sign_options}\n")
+
 set(OSTREL_INSTALLER ${CMAKE_BINARY_DIR}/OstrelSetup-${PROJECT_VERSION}.exe)
 set(OSTREL_INSTALLED_PROGRAM ${CMAKE_BINARY_DIR}/installer/Ostrel.exe)
 set(_installer_script ${PROJECT_SOURCE_DIR}/packaging/windows/Ostrel.nsi)
@@ -80,7 +86,7 @@ function(ostrel_add_installed_program program sign_script)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_folder}
     COMMAND ${CMAKE_STRIP} -o ${program} $<TARGET_FILE:Ostrel>
     ${_sign}
-    DEPENDS Ostrel ${sign_script}
+    DEPENDS Ostrel ${sign_script} ${OSTREL_SIGN_STAMP}
     COMMENT "Stripping Ostrel.exe for the installer"
     VERBATIM)
 endfunction()
@@ -114,7 +120,7 @@ function(ostrel_add_installer target output version)
             -DOUTFILE=${output}
             ${_sign_define}
             ${_installer_script}
-    DEPENDS ${_installer_script} ${_arg_PROGRAM} ${_arg_SIGN}
+    DEPENDS ${_installer_script} ${_arg_PROGRAM} ${_arg_SIGN} ${OSTREL_SIGN_STAMP}
             ${PROJECT_SOURCE_DIR}/assets/icon48.ico
     COMMENT "Making ${output}"
     VERBATIM)

@@ -13,7 +13,7 @@
 ;   SIGN          a command that signs the file it is given, in place
 ;
 ; What it changes on the machine, and why the drop folder's rights are what
-; they are: README.md, "Windows installer".
+; they are: docs/WINDOWS.md, "The Windows installer".
 
 ; Ostrel.exe is a 64-bit program, so its installer is one too: it sees the
 ; 64-bit Program Files, registry and system folder without redirection, and
@@ -220,7 +220,7 @@ Section "Ostrel" SectionProgram
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   ; _?= (last, unquoted) runs the uninstaller where it is instead of from a
   ; copy in the temporary folder, so that a deployment tool that waits for it
-  ; sees it end once everything is removed (README.md, "Windows installer").
+  ; sees it end once everything is removed (docs/WINDOWS.md, "The Windows installer").
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
