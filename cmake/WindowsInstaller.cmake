@@ -108,20 +108,36 @@ function(ostrel_add_installer target output version)
   if(_arg_SIGN)
     set(_sign_define -DSIGN=${_arg_SIGN})
   endif()
+  set(_icon ${PROJECT_SOURCE_DIR}/assets/icon48.ico)
+  # Uninstall.exe, which the installer carries.
+  set(_uninstall_exe ${CMAKE_CURRENT_BINARY_DIR}/${target}-Uninstall.exe)
+  set(_uninstall_script ${PROJECT_SOURCE_DIR}/packaging/windows/Uninstall.nsi)
+  add_custom_command(OUTPUT ${_uninstall_exe}
+    COMMAND ${OSTREL_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8
+            -DVERSION=${version}
+            -DVERSION_QUAD=${version}.0
+            -DICON=${_icon}
+            -DOUTFILE=${_uninstall_exe}
+            ${_sign_define}
+            ${_uninstall_script}
+    DEPENDS ${_uninstall_script} ${_arg_SIGN} ${OSTREL_SIGN_STAMP} ${_icon}
+    COMMENT "Making ${_uninstall_exe}"
+    VERBATIM)
   add_custom_command(OUTPUT ${output}
     # -WX: a warning of makensis fails the build. -V2: warnings and errors only.
     COMMAND ${OSTREL_MAKENSIS} -V2 -WX -INPUTCHARSET UTF8
             -DVERSION=${version}
             -DVERSION_QUAD=${version}.0
             -DPROGRAM=${_arg_PROGRAM}
-            -DICON=${PROJECT_SOURCE_DIR}/assets/icon48.ico
+            -DICON=${_icon}
+            -DUNINSTALL_EXE=${_uninstall_exe}
             -DDROP_FOLDER=${_installer_drop_folder}
             -DWINDOW_CLASS=${_installer_window_class}
             -DOUTFILE=${output}
             ${_sign_define}
             ${_installer_script}
     DEPENDS ${_installer_script} ${_arg_PROGRAM} ${_arg_SIGN} ${OSTREL_SIGN_STAMP}
-            ${PROJECT_SOURCE_DIR}/assets/icon48.ico
+            ${_icon} ${_uninstall_exe}
     COMMENT "Making ${output}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})

@@ -9,6 +9,8 @@
 ;                 has it built in but without the trailing backslash
 ;   WINDOW_CLASS  the class of the launcher's main window
 ;   OUTFILE       the host path of the installer to write
+;   UNINSTALL_EXE the host path of Uninstall.exe (Uninstall.nsi), which runs the
+;                 uninstaller that Setup writes as Uninstall.bin and waits for it
 ; and, when the build signs (OSTREL_SIGN_CERT or OSTREL_SIGN_PFX):
 ;   SIGN          a command that signs the file it is given, in place
 ;
@@ -79,7 +81,7 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright 2025 Ostrel developers"
 
 ; Signed at build time: Setup itself once it is written, and the uninstaller
-; before Setup stores it, so that the Uninstall.exe Setup writes is signed too.
+; before Setup stores it, so that the Uninstall.bin Setup writes is signed too.
 !ifdef SIGN
   !finalize '"${SIGN}" "%1"' = 0
   !uninstfinalize '"${SIGN}" "%1"' = 0
@@ -207,8 +209,9 @@ Section "Ostrel" SectionProgram
   FileOpen $LogFile "$INSTDIR\install.log" w
   ${Log} "Ostrel ${VERSION} into $INSTDIR"
   File "/oname=Ostrel.exe" "${PROGRAM}"
-  WriteUninstaller "$INSTDIR\Uninstall.exe"
-  ${Log} "Installed $INSTDIR\Ostrel.exe and $INSTDIR\Uninstall.exe"
+  File "/oname=Uninstall.exe" "${UNINSTALL_EXE}"
+  WriteUninstaller "$INSTDIR\Uninstall.bin"
+  ${Log} "Installed Ostrel.exe, Uninstall.exe and Uninstall.bin into $INSTDIR"
 
   ; Registered before the drop folder is set up, so that an installation
   ; that fails there can still be removed from Apps and Features.
@@ -218,10 +221,7 @@ Section "Ostrel" SectionProgram
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Ostrel.exe,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-  ; _?= (last, unquoted) runs the uninstaller where it is instead of from a
-  ; copy in the temporary folder, so that a deployment tool that waits for it
-  ; sees it end once everything is removed (docs/WINDOWS.md, "The Windows installer").
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   ; The program's own files, in KiB; never what users dropped.
@@ -328,6 +328,8 @@ Section "Uninstall"
   !insertmacro RemoveEmulation 64
   !insertmacro RemoveEmulation 32
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; Uninstall.exe, unless it runs, waiting for this: it then goes itself.
+  Delete "$INSTDIR\Uninstall.exe"
   Call un.RemoveUninstaller
 
   StrCpy $0 "${DROP_FOLDER}"
@@ -355,14 +357,14 @@ Section "Uninstall"
   ${EndIf}
 SectionEnd
 
-; Started with _?=, the uninstaller runs from the installation folder, where
-; it cannot delete its own file. A running program's file can still be moved:
-; to the temporary folder, to be deleted when Windows restarts, which leaves
-; the installation folder free to go. (Started without _?=, it runs from a
-; copy in the temporary folder that Windows deletes the same way.)
+; Uninstall.exe runs the uninstaller from a copy in the temporary folder. Run
+; otherwise, as Uninstall.bin /S _?=<folder>, it runs from the installation
+; folder, where it cannot delete its own file. A running program's file can
+; still be moved: to the temporary folder, to be deleted when Windows
+; restarts, which leaves the installation folder free to go.
 Function un.RemoveUninstaller
   ${If} $EXEDIR != $INSTDIR
-    Delete "$INSTDIR\Uninstall.exe"
+    Delete "$INSTDIR\Uninstall.bin"
     Return
   ${EndIf}
   GetTempFileName $0

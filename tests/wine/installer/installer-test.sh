@@ -12,7 +12,7 @@
 #      and while it runs, a silent Setup or uninstall fails and leaves it;
 #      then a silent Setup refuses to replace a newer version unless
 #      /ALLOWDOWNGRADE is given;
-#   3. the uninstaller, started as the entry's QuietUninstallString says,
+#   3. Uninstall.exe, started as the entry's QuietUninstallString says,
 #      has removed everything when it ends, the then empty drop folder and its
 #      parents too, and the emulation value it wrote but not the one it found;
 #   4. an older version installed with /DESKTOP makes the desktop shortcut, and
@@ -129,22 +129,22 @@ expect_emulation() {
 }
 
 # Runs the entry's QuietUninstallString as a deployment tool would, as one
-# command line (_?= must reach the uninstaller unquoted), and waits for it.
+# command line, and waits for it.
 uninstall() {
   local command status=0
   command=$(entry | sed -n 's/^QuietUninstallString *REG_SZ *//p')
-  [[ $command == '"'*'" /S _?='* ]] || {
+  [[ $command == '"'*'" /S' ]] || {
     fail "QuietUninstallString is '$command'"
     return 1
   }
   printf '@%s\r\n@exit /b %%errorlevel%%\r\n' "$command" > "$work/uninstall.bat"
   run cmd /c "Z:${work//\//\\}\\uninstall.bat" || status=$?
   [[ $status -eq 0 ]] || fail "the uninstaller ended with $status"
-  # It has ended: all is removed but, under Wine, its own file. Windows lets a
-  # running program's file be moved out of the folder, Wine does not, so the
-  # uninstaller leaves it to be deleted at the next restart: restart Wine.
+  # It has ended: all is removed but, under Wine, Uninstall.exe. Windows lets a
+  # running program's file be moved out of the folder, Wine does not, so it is
+  # left to be deleted at the next restart: restart Wine.
   local file
-  for file in Ostrel.exe install.log; do
+  for file in Ostrel.exe install.log Uninstall.bin; do
     check "$file is still there when the uninstaller has ended" test ! -e "$folder/$file"
   done
   if [[ -e "$folder/Uninstall.exe" ]]; then
@@ -198,6 +198,7 @@ run reg add "$emulation_key" /v Ostrel.exe /t REG_DWORD /d 11000 /reg:32 /f > /d
 if install "$setup"; then
   check "Ostrel.exe is not the build's copy" cmp -s "$folder/Ostrel.exe" "$program"
   check "no Uninstall.exe" test -f "$folder/Uninstall.exe"
+  check "no Uninstall.bin" test -f "$folder/Uninstall.bin"
   check "no drop folder" test -d "$drop"
   check "no Start menu shortcut" test -f "$menu_link"
   check "the Start menu shortcut does not point to the program" \
@@ -223,7 +224,7 @@ Publisher|REG_SZ|Ostrel
 DisplayIcon|REG_SZ|C:\\Program Files\\Ostrel\\Ostrel.exe,0
 InstallLocation|REG_SZ|C:\\Program Files\\Ostrel
 UninstallString|REG_SZ|"C:\\Program Files\\Ostrel\\Uninstall.exe"
-QuietUninstallString|REG_SZ|"C:\\Program Files\\Ostrel\\Uninstall.exe" /S _?=C:\\Program Files\\Ostrel
+QuietUninstallString|REG_SZ|"C:\\Program Files\\Ostrel\\Uninstall.exe" /S
 NoModify|REG_DWORD|0x1
 NoRepair|REG_DWORD|0x1
 BrowserEmulation64|REG_DWORD|0x1
@@ -276,6 +277,7 @@ if install "$older_setup" /DESKTOP; then
     <<< "$(entry)"
   verify_signature "$folder/Ostrel.exe"
   verify_signature "$folder/Uninstall.exe"
+  verify_signature "$folder/Uninstall.bin"
   printf 'dropped by a user\r\n' > "$drop/Kept file.txt"
   if install "$setup"; then
     check "the upgrade lost the dropped file" \
