@@ -291,6 +291,8 @@ if install "$older_setup" /DESKTOP; then
     cmp -s "$drop/Kept file.txt" <(printf 'dropped by a user\r\n')
   expect_only_drop_folder_with "Kept file.txt"
   check "the uninstall left the desktop shortcut" test ! -e "$desktop_link"
+  # Written by the older Setup, still Setup's after the upgrade.
+  expect_emulation 64 "" "after the upgrade's uninstall"
   check "the uninstall left the Start menu shortcut" test ! -e "$menu_link"
   check "the uninstall left the entry" test -z "$(entry)"
 fi
