@@ -78,6 +78,46 @@ void EventSink::Dispatch(DISPID id, DISPPARAMS* params) {
       return;
     }
     default:
+      DispatchWindow(id, params);
+      return;
+  }
+}
+
+void EventSink::DispatchWindow(DISPID id, DISPPARAMS* params) {
+  if (window_ == nullptr || params == nullptr || params->cArgs == 0) return;
+  switch (id) {
+    case DISPID_NEWWINDOW3: {
+      // ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl
+      constexpr unsigned kCount = 5;
+      if (params->cArgs != kCount) return;
+      VARIANT* window = EventArgument(params, 0, kCount);
+      VARIANT* cancel = EventArgument(params, 1, kCount);
+      // Cancelled unless a window of ours takes it, even when a handler
+      // fails: the control would otherwise open a browser of its own.
+      SetByRefBool(cancel, true);
+      if (!CanSetByRefDispatch(window)) return;
+      const auto flags = static_cast<unsigned long>(VariantLong(EventArgument(params, 2, kCount)));
+      IDispatch* opened = window_->NewWindow(VariantText(EventArgument(params, 4, kCount)), flags);
+      if (opened != nullptr && SetByRefDispatch(window, opened)) SetByRefBool(cancel, false);
+      return;
+    }
+    case DISPID_TITLECHANGE:
+      window_->TitleChange(VariantText(EventArgument(params, 0, 1)));
+      return;
+    case DISPID_WINDOWSETLEFT:
+      window_->WindowSet(WindowEvents::Placement::kLeft, VariantLong(EventArgument(params, 0, 1)));
+      return;
+    case DISPID_WINDOWSETTOP:
+      window_->WindowSet(WindowEvents::Placement::kTop, VariantLong(EventArgument(params, 0, 1)));
+      return;
+    case DISPID_WINDOWSETWIDTH:
+      window_->WindowSet(WindowEvents::Placement::kWidth, VariantLong(EventArgument(params, 0, 1)));
+      return;
+    case DISPID_WINDOWSETHEIGHT:
+      window_->WindowSet(WindowEvents::Placement::kHeight,
+                         VariantLong(EventArgument(params, 0, 1)));
+      return;
+    default:
       return;
   }
 }
