@@ -66,6 +66,7 @@ class EventSink final : public IDispatch {
   ~EventSink() = default;
   void Dispatch(DISPID id, DISPPARAMS* params);
   void DispatchWindow(DISPID id, DISPPARAMS* params);
+  void NewWindow3(DISPPARAMS* params);
 
   ULONG references_ = 1;
   BrowserEvents* events_;
