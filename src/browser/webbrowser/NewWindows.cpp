@@ -22,6 +22,9 @@ std::string Utf8(const std::u16string& text) {
   return out;
 }
 
+// The sets of windows with a key hook on this thread, newest last.
+thread_local std::vector<NewWindows*> hooked;
+
 }  // namespace
 
 void OpenInDesktopBrowser(const std::u16string& url) {
@@ -38,6 +41,42 @@ NewWindows::NewWindows(HWND opener, Announce announce, OpenOutside openOutside)
 
 NewWindows::~NewWindows() {
   while (!windows_.empty()) windows_.pop_back();
+  Unhook();
+}
+
+void NewWindows::Hook() {
+  if (keyHook_ != nullptr) return;
+  keyHook_ = SetWindowsHookExW(WH_GETMESSAGE, KeyHook, nullptr, GetCurrentThreadId());
+  if (keyHook_ != nullptr) hooked.push_back(this);
+}
+
+void NewWindows::Unhook() {
+  if (keyHook_ == nullptr) return;
+  UnhookWindowsHookEx(keyHook_);
+  keyHook_ = nullptr;
+  hooked.erase(std::remove(hooked.begin(), hooked.end(), this), hooked.end());
+}
+
+LRESULT CALLBACK NewWindows::KeyHook(int code, WPARAM removed, LPARAM message) {
+  auto* key = reinterpret_cast<MSG*>(message);
+  if (code == HC_ACTION && removed == PM_REMOVE && key != nullptr && key->message >= WM_KEYFIRST &&
+      key->message <= WM_KEYLAST) {
+    // The window is found first and asked alone: its control may open
+    // another window (Ctrl+N) while it answers, which changes the lists.
+    PopupWindow* owner = nullptr;
+    for (NewWindows* set : hooked)
+      for (const auto& window : set->windows_)
+        if (owner == nullptr && IsChild(window->Handle(), key->hwnd)) owner = window.get();
+    bool taken = false;
+    try {
+      taken = owner != nullptr && owner->TranslateKey(*key);
+    } catch (const std::exception&) {
+      // A control that cannot be asked leaves the key to its window.
+    }
+    // Taken: the message goes on as nothing, so that it acts once.
+    if (taken) key->message = WM_NULL;
+  }
+  return CallNextHookEx(nullptr, code, removed, message);
 }
 
 IDispatch* NewWindows::NewWindow(const std::u16string& url, unsigned long flags) {
@@ -63,7 +102,10 @@ IDispatch* NewWindows::NewWindow(const std::u16string& url, unsigned long flags)
   } catch (const std::exception&) {
     return nullptr;
   }
-  if (application != nullptr) windows_.push_back(std::move(window));
+  if (application != nullptr) {
+    windows_.push_back(std::move(window));
+    Hook();
+  }
   return application;
 }
 
@@ -89,6 +131,7 @@ void NewWindows::Close(const PopupWindow* window) {
   // Out of the list first, so that nothing finds it while it goes.
   std::unique_ptr<PopupWindow> closing = std::move(*found);
   windows_.erase(found);
+  if (windows_.empty()) Unhook();
 }
 
 HICON NewWindows::Icon() const {

@@ -48,11 +48,19 @@ class NewWindows final : public WindowEvents {
   HICON Icon() const;
 
  private:
+  // The windows' keys pass their controls' accelerators (Tab, the clipboard
+  // keys) on their way from the thread's queue: the program's own routing
+  // knows the main window alone. Hooked while windows are open.
+  static LRESULT CALLBACK KeyHook(int code, WPARAM removed, LPARAM message);
+  void Hook();
+  void Unhook();
+
   HWND opener_;
   Announce announce_;
   OpenOutside openOutside_;
   policy::NewWindowGate gate_;
   std::vector<std::unique_ptr<PopupWindow>> windows_;
+  HHOOK keyHook_ = nullptr;
 };
 
 // The shell's "open" for a web address: the desktop's browser.

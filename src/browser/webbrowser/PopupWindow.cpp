@@ -70,11 +70,35 @@ PopupWindow::PopupWindow(NewWindows& owner, const std::u16string& url) : owner_(
 
 PopupWindow::~PopupWindow() {
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  if (active_ != nullptr) active_->Release();
   peer_.reset();
   DestroyWindow(window_);
 }
 
 IDispatch* PopupWindow::Application() { return peer_->Application(); }
+
+bool PopupWindow::TranslateKey(MSG& message) {
+  // As for the main window: keys the control moves by itself, or that would
+  // act twice, are left to its window.
+  switch (message.wParam) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_BACK:
+    case VK_LEFT:
+    case VK_RIGHT:
+      return false;
+    default:
+      break;
+  }
+  if (active_ == nullptr) {
+    IDispatch* application = Application();
+    if (application == nullptr) return false;
+    application->QueryInterface(IID_IOleInPlaceActiveObject, reinterpret_cast<void**>(&active_));
+    application->Release();
+    if (active_ == nullptr) return false;
+  }
+  return active_->TranslateAccelerator(&message) == S_OK;
+}
 
 IDispatch* PopupWindow::NewWindow(const std::u16string& url, unsigned long flags) {
   return owner_.NewWindow(url, flags);

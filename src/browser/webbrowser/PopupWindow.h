@@ -3,6 +3,7 @@
 // it within the screen, and close it, which closes it alone.
 #pragma once
 
+#include <oleidl.h>
 #include <windows.h>
 
 #include <memory>
@@ -27,6 +28,9 @@ class PopupWindow final : private BrowserEvents, public WindowEvents {
   HWND Handle() const { return window_; }
   // The control's Application object, one reference; nullptr when it has none.
   IDispatch* Application();
+  // A key message for a window inside this one (IsChild of Handle), offered to the control's
+  // accelerators as the main window's keys are; true when the control took it.
+  bool TranslateKey(MSG& message);
 
   IDispatch* NewWindow(const std::u16string& url, unsigned long flags) override;
   void TitleChange(const std::u16string& title) override;
@@ -41,6 +45,7 @@ class PopupWindow final : private BrowserEvents, public WindowEvents {
   NewWindows& owner_;
   HWND window_ = nullptr;
   std::unique_ptr<WebBrowserPeer> peer_;
+  IOleInPlaceActiveObject* active_ = nullptr;
 };
 
 }  // namespace browser::webbrowser

@@ -177,6 +177,24 @@ TEST_F(NewWindowsTest, TheWindowHandedBackIsTheNewControl) {
   ASSERT_FALSE(announced_.empty());
   EXPECT_EQ(announced_.back(), u"http://files.localhost/C:/Users/Public/a%20b.txt");
 
+  // Keys for the window pass its control's accelerators on their way, and
+  // reach their window when the control does not take them.
+  static int keys = 0;
+  WNDCLASSA counting{};
+  counting.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_KEYDOWN) ++keys;
+    return DefWindowProcA(w, m, wp, lp);
+  };
+  counting.hInstance = GetModuleHandleA(nullptr);
+  counting.lpszClassName = "OstrelKeyCounter";
+  RegisterClassA(&counting);
+  HWND child = CreateWindowExA(0, "OstrelKeyCounter", "", WS_CHILD, 0, 0, 10, 10, window, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  keys = 0;
+  PostMessageW(child, WM_KEYDOWN, 'A', 0);
+  Pump(std::chrono::milliseconds(20));
+  EXPECT_EQ(keys, 1);
+
   // The page's close (WindowClosing) posts the window's close: it goes alone.
   PostMessageW(window, WM_CLOSE, 0, 0);
   Pump(std::chrono::milliseconds(50));
