@@ -9,10 +9,12 @@
 #include <oleauto.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "browser/webbrowser/PopupWindow.h"
 #include "browser/webbrowser/WebBrowserPeer.h"
 
 namespace browser::webbrowser {
@@ -236,6 +238,55 @@ TEST_F(NewWindowsTest, TheEnginesErrorPageInAWindowIsNotTheProgramsToAnswer) {
   goOn_ = false;
   EXPECT_FALSE(windows_.AnnounceFromWindow(u"callto:+4930123456"));
   EXPECT_EQ(announced_.size(), 1u);
+}
+
+// What the page asks of its window: its title in any script, and a size and
+// place that keep the window whole on its screen.
+TEST_F(NewWindowsTest, TheWindowTakesThePagesTitleAndPlaceWithinTheScreen) {
+  PopupWindow popup(windows_, u"");
+  HWND window = popup.Handle();
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  EXPECT_STREQ(title, L"about:blank");
+  popup.TitleChange(u"Отчёт 文書 emoji-😀");
+  GetWindowTextW(window, title, 64);
+  EXPECT_STREQ(title, L"Отчёт 文書 emoji-😀");
+  popup.TitleChange(u"");  // no title yet: the last one stays
+  GetWindowTextW(window, title, 64);
+  EXPECT_STREQ(title, L"Отчёт 文書 emoji-😀");
+
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT work = monitor.rcWork;
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 800);  // the view's default
+  EXPECT_EQ(client.bottom, 600);
+
+  using Placement = WindowEvents::Placement;
+  popup.WindowSet(Placement::kWidth, 420);
+  popup.WindowSet(Placement::kHeight, 300);
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 420);
+  EXPECT_EQ(client.bottom, 300);
+  popup.WindowSet(Placement::kLeft, 30);
+  popup.WindowSet(Placement::kTop, 40);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.left, std::max<LONG>(30, work.left));
+  EXPECT_EQ(outer.top, std::max<LONG>(40, work.top));
+
+  // Beyond the screen, or next to nothing: the nearest that can be seen.
+  popup.WindowSet(Placement::kWidth, 100000);
+  popup.WindowSet(Placement::kHeight, -5);
+  popup.WindowSet(Placement::kLeft, -5000);
+  popup.WindowSet(Placement::kTop, 100000);
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.right - outer.left, work.right - work.left);
+  EXPECT_EQ(outer.bottom - outer.top, 100);
+  EXPECT_EQ(outer.left, work.left);
+  EXPECT_EQ(outer.bottom, work.bottom);
 }
 
 // The program answers a local-file link by stopping the control; asked for a
