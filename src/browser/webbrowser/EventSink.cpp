@@ -52,6 +52,10 @@ HRESULT EventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VAR
 }
 
 void EventSink::Dispatch(DISPID id, DISPPARAMS* params) {
+  if (id == DISPID_NEWWINDOW3) {
+    NewWindow3(params);
+    return;
+  }
   if (events_ == nullptr) return;
   // The argument positions are those of the events' declarations.
   switch (id) {
@@ -77,6 +81,47 @@ void EventSink::Dispatch(DISPID id, DISPPARAMS* params) {
       events_->WindowClosing(VariantBool(EventArgument(params, 0, kCount)));
       return;
     }
+    default:
+      DispatchWindow(id, params);
+      return;
+  }
+}
+
+void EventSink::NewWindow3(DISPPARAMS* params) {
+  // ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl
+  constexpr unsigned kCount = 5;
+  if (params == nullptr || params->cArgs != kCount) return;
+  VARIANT* window = EventArgument(params, 0, kCount);
+  VARIANT* cancel = EventArgument(params, 1, kCount);
+  // Cancelled unless a window of ours takes it, even with no handler or a
+  // failing one: the control would otherwise open a browser of its own,
+  // outside the program's rules.
+  SetByRefBool(cancel, true);
+  if (window_ == nullptr || !CanSetByRefDispatch(window)) return;
+  const auto flags = static_cast<unsigned long>(VariantLong(EventArgument(params, 2, kCount)));
+  IDispatch* opened = window_->NewWindow(VariantText(EventArgument(params, 4, kCount)), flags);
+  if (opened != nullptr && SetByRefDispatch(window, opened)) SetByRefBool(cancel, false);
+}
+
+void EventSink::DispatchWindow(DISPID id, DISPPARAMS* params) {
+  if (window_ == nullptr || params == nullptr || params->cArgs == 0) return;
+  switch (id) {
+    case DISPID_TITLECHANGE:
+      window_->TitleChange(VariantText(EventArgument(params, 0, 1)));
+      return;
+    case DISPID_WINDOWSETLEFT:
+      window_->WindowSet(WindowEvents::Placement::kLeft, VariantLong(EventArgument(params, 0, 1)));
+      return;
+    case DISPID_WINDOWSETTOP:
+      window_->WindowSet(WindowEvents::Placement::kTop, VariantLong(EventArgument(params, 0, 1)));
+      return;
+    case DISPID_WINDOWSETWIDTH:
+      window_->WindowSet(WindowEvents::Placement::kWidth, VariantLong(EventArgument(params, 0, 1)));
+      return;
+    case DISPID_WINDOWSETHEIGHT:
+      window_->WindowSet(WindowEvents::Placement::kHeight,
+                         VariantLong(EventArgument(params, 0, 1)));
+      return;
     default:
       return;
   }

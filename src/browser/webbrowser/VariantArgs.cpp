@@ -53,6 +53,42 @@ bool SetByRefBool(VARIANT* value, bool flag) {
   return false;
 }
 
+long VariantLong(const VARIANT* value) {
+  value = Unwrap(value);
+  if (value == nullptr) return 0;
+  switch (V_VT(value)) {
+    case VT_I4:
+    case VT_INT:
+      return V_I4(value);
+    case VT_UI4:
+    case VT_UINT:
+      return static_cast<long>(V_UI4(value));
+    case VT_BYREF | VT_I4:
+    case VT_BYREF | VT_INT:
+      return V_I4REF(value) != nullptr ? *V_I4REF(value) : 0;
+    case VT_BYREF | VT_UI4:
+    case VT_BYREF | VT_UINT:
+      return V_UI4REF(value) != nullptr ? static_cast<long>(*V_UI4REF(value)) : 0;
+    default:
+      return 0;
+  }
+}
+
+bool CanSetByRefDispatch(const VARIANT* value) {
+  return value != nullptr && V_VT(value) == (VT_BYREF | VT_DISPATCH) &&
+         V_DISPATCHREF(value) != nullptr;
+}
+
+bool SetByRefDispatch(VARIANT* value, IDispatch* object) {
+  if (!CanSetByRefDispatch(value)) {
+    if (object != nullptr) object->Release();
+    return false;
+  }
+  // What was there is the control's (it passes nothing); it is not ours to release.
+  *V_DISPATCHREF(value) = object;
+  return true;
+}
+
 VARIANT* EventArgument(const DISPPARAMS* params, unsigned position, unsigned declaredCount) {
   if (params == nullptr || params->rgvarg == nullptr || position >= declaredCount ||
       params->cArgs != declaredCount)

@@ -22,6 +22,17 @@ bool VariantBool(const VARIANT* value);
 // VT_BOOL); anything else is left as it is. True when written.
 bool SetByRefBool(VARIANT* value, bool flag);
 
+// A 32-bit integer (VT_I4, VT_UI4, VT_INT, VT_UINT), by value or by reference;
+// 0 for a null variant or any other type.
+long VariantLong(const VARIANT* value);
+
+// True when `value` is a VT_BYREF|VT_DISPATCH with somewhere to write.
+bool CanSetByRefDispatch(const VARIANT* value);
+// Hands `object` (and the caller's reference to it) over through a
+// VT_BYREF|VT_DISPATCH, writing over what was there; anything else releases
+// `object` and is left as it is. True when written.
+bool SetByRefDispatch(VARIANT* value, IDispatch* object);
+
 // The argument at `position` in the event's declared order (DISPPARAMS holds
 // them last first), or nullptr when the call has fewer.
 VARIANT* EventArgument(const DISPPARAMS* params, unsigned position, unsigned declaredCount);

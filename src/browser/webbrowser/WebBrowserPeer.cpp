@@ -21,9 +21,9 @@ void Check(HRESULT result, const char* what) {
 
 }  // namespace
 
-WebBrowserPeer::WebBrowserPeer(BrowserEvents& events, HWND parent) {
+WebBrowserPeer::WebBrowserPeer(BrowserEvents& events, HWND parent, WindowEvents* window) {
   try {
-    Create(events, parent);
+    Create(events, parent, window);
   } catch (...) {
     Teardown();
     throw;
@@ -32,7 +32,7 @@ WebBrowserPeer::WebBrowserPeer(BrowserEvents& events, HWND parent) {
 
 WebBrowserPeer::~WebBrowserPeer() { Teardown(); }
 
-void WebBrowserPeer::Create(BrowserEvents& events, HWND parent) {
+void WebBrowserPeer::Create(BrowserEvents& events, HWND parent, WindowEvents* window) {
   // As the class library's OLE control unit does, whatever the program itself
   // initialises; OLE counts the calls.
   const HRESULT ole = OleInitialize(nullptr);
@@ -52,7 +52,13 @@ void WebBrowserPeer::Create(BrowserEvents& events, HWND parent) {
   siteSet_ = true;
   OleSetContainedObject(object_.Get(), TRUE);
 
-  sink_ = ComRef<EventSink>::Adopt(new EventSink(events));
+  if (window == nullptr) {
+    ownWindows_ = std::make_unique<NewWindows>(parent, [this, &events](const std::u16string& url) {
+      return AnnounceForOtherWindow(events, url);
+    });
+    window = ownWindows_.get();
+  }
+  sink_ = ComRef<EventSink>::Adopt(new EventSink(events, window));
   auto points = Query<IConnectionPointContainer>(object_.Get(), IID_IConnectionPointContainer);
   if (!points) Check(E_NOINTERFACE, "The browser control has no events");
   Check(points->FindConnectionPoint(DIID_DWebBrowserEvents2, connection_.Put()),
@@ -72,6 +78,7 @@ void WebBrowserPeer::Create(BrowserEvents& events, HWND parent) {
 
 void WebBrowserPeer::Teardown() {
   if (sink_) sink_->Detach();  // the owner may be going: no events for it now
+  ownWindows_.reset();         // the windows its pages opened end with it
   if (host_ != nullptr) SetHostWindowClient(host_, nullptr);
   if (inPlace_) inPlace_->InPlaceDeactivate();
   if (object_) object_->Close(OLECLOSE_NOSAVE);
@@ -102,7 +109,13 @@ void WebBrowserPeer::Navigate(const std::u16string& url) {
 
 // The results of Stop and GoBack are not examined: a step back with no history
 // behind it fails, and the program carries on with whatever the control holds.
-void WebBrowserPeer::Stop() { browser_->Stop(); }
+void WebBrowserPeer::Stop() {
+  if (announcingOther_) {
+    stopRequested_ = true;
+    return;
+  }
+  browser_->Stop();
+}
 void WebBrowserPeer::GoBack() { browser_->GoBack(); }
 
 void WebBrowserPeer::SetVisible(bool visible) { ShowWindow(host_, visible ? SW_SHOW : SW_HIDE); }
@@ -132,6 +145,27 @@ IDispatch* WebBrowserPeer::Application() {
 }
 
 IDispatch* WebBrowserPeer::Document() { return ReadObjectProperty(browser_.Get(), kDocument); }
+
+void WebBrowserPeer::PrepareAsNewWindow() {
+  // Registered, the control can be the target the engine gives the opening
+  // page's script; the result is not examined, as a control that cannot be
+  // registered still shows the page.
+  browser_->put_RegisterAsBrowser(VARIANT_TRUE);
+}
+
+bool WebBrowserPeer::AnnounceForOtherWindow(BrowserEvents& events, const std::u16string& url) {
+  announcingOther_ = true;
+  stopRequested_ = false;
+  bool goOn = false;
+  try {
+    goOn = events.BeforeNavigate2(url);
+  } catch (...) {
+    announcingOther_ = false;
+    throw;
+  }
+  announcingOther_ = false;
+  return goOn && !stopRequested_;
+}
 
 void WebBrowserPeer::HostResized(RECT client) {
   if (inPlace_) inPlace_->SetObjectRects(&client, &client);

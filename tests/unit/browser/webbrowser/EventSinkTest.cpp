@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace browser::webbrowser {
@@ -131,6 +132,141 @@ TEST_F(EventSinkTest, AnErrorInAHandlerDoesNotLeaveThroughTheControl) {
   BeforeNavigate2Call call;
   EXPECT_EQ(Invoke(*sink_, DISPID_BEFORENAVIGATE2, &call.params), S_OK);
   EXPECT_EQ(call.cancel, VARIANT_FALSE);
+}
+
+// What a page asks of windows, to a handler that records it and hands back
+// the object it is given (or nothing).
+struct RecordedWindow : WindowEvents {
+  std::vector<std::pair<std::u16string, unsigned long>> requests;
+  std::vector<std::u16string> titles;
+  std::vector<std::pair<Placement, long>> placements;
+  IDispatch* answer = nullptr;
+  bool fail = false;
+
+  IDispatch* NewWindow(const std::u16string& url, unsigned long flags) override {
+    requests.emplace_back(url, flags);
+    if (fail) throw std::runtime_error("handler failed");
+    return answer;
+  }
+  void TitleChange(const std::u16string& title) override { titles.push_back(title); }
+  void WindowSet(Placement what, long value) override { placements.emplace_back(what, value); }
+};
+
+// A stand-in for the new control's Application object that counts references.
+struct CountedDispatch : IDispatch {
+  ULONG references = 1;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
+    return E_NOTIMPL;
+  }
+};
+
+TEST_F(EventSinkTest, NewWindow3HandsBackTheWindowOrCancels) {
+  RecordedWindow window;
+  CountedDispatch opened;
+  EventSink* sink = new EventSink(events_, &window);
+  BSTR url = SysAllocString(L"http://127.0.0.1:1200/demo/popup.html");
+  BSTR context = SysAllocString(L"http://127.0.0.1:1200/?nopopup");
+  struct Case {
+    VARTYPE windowType;  // how ppDisp arrives
+    bool answered;       // the handler gives a window
+    bool fail;           // the handler throws
+    bool cancelled;
+    bool handed;  // the window is in ppDisp
+  };
+  const Case cases[] = {
+      {VT_BYREF | VT_DISPATCH, true, false, false, true},
+      {VT_BYREF | VT_DISPATCH, false, false, true, false},
+      {VT_BYREF | VT_DISPATCH, true, true, true, false},
+      {VT_DISPATCH, true, false, true, false},  // nowhere to put it: not even asked
+  };
+  for (const Case& c : cases) {
+    window.answer = c.answered ? &opened : nullptr;
+    window.fail = c.fail;
+    window.requests.clear();
+    IDispatch* handed = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT args[5]{};
+    V_VT(&args[4]) = c.windowType;
+    V_DISPATCHREF(&args[4]) = &handed;
+    V_VT(&args[3]) = VT_BYREF | VT_BOOL;
+    V_BOOLREF(&args[3]) = &cancel;
+    V_VT(&args[2]) = VT_UI4;
+    V_UI4(&args[2]) = 0x86;
+    V_VT(&args[1]) = VT_BSTR;
+    V_BSTR(&args[1]) = context;
+    V_VT(&args[0]) = VT_BSTR;
+    V_BSTR(&args[0]) = url;
+    DISPPARAMS params{args, nullptr, 5, 0};
+    EXPECT_EQ(Invoke(*sink, DISPID_NEWWINDOW3, &params), S_OK);
+    EXPECT_EQ(cancel, c.cancelled ? VARIANT_TRUE : VARIANT_FALSE);
+    EXPECT_EQ(handed, c.handed ? &opened : nullptr);
+    if (c.windowType == VT_DISPATCH) {
+      EXPECT_TRUE(window.requests.empty());
+    } else {
+      ASSERT_EQ(window.requests.size(), 1u);
+      EXPECT_EQ(window.requests[0].first, u"http://127.0.0.1:1200/demo/popup.html");
+      EXPECT_EQ(window.requests[0].second, 0x86ul);
+    }
+  }
+  // The handler's one reference went to the control; none was taken or lost.
+  EXPECT_EQ(opened.references, 1u);
+
+  // The window's title and the page's wishes for its place.
+  VARIANT title;
+  V_VT(&title) = VT_BSTR;
+  V_BSTR(&title) = url;
+  DISPPARAMS titleCall{&title, nullptr, 1, 0};
+  EXPECT_EQ(Invoke(*sink, DISPID_TITLECHANGE, &titleCall), S_OK);
+  EXPECT_EQ(window.titles, (std::vector<std::u16string>{u"http://127.0.0.1:1200/demo/popup.html"}));
+  const std::pair<DISPID, WindowEvents::Placement> placements[] = {
+      {DISPID_WINDOWSETLEFT, WindowEvents::Placement::kLeft},
+      {DISPID_WINDOWSETTOP, WindowEvents::Placement::kTop},
+      {DISPID_WINDOWSETWIDTH, WindowEvents::Placement::kWidth},
+      {DISPID_WINDOWSETHEIGHT, WindowEvents::Placement::kHeight}};
+  long value = 100;
+  for (const auto& [id, what] : placements) {
+    VARIANT number;
+    V_VT(&number) = VT_I4;
+    V_I4(&number) = ++value;
+    DISPPARAMS call{&number, nullptr, 1, 0};
+    EXPECT_EQ(Invoke(*sink, id, &call), S_OK);
+    ASSERT_FALSE(window.placements.empty());
+    EXPECT_EQ(window.placements.back(), std::make_pair(what, value));
+  }
+  EXPECT_EQ(window.placements.size(), 4u);
+
+  // A sink without a window handler, or detached, cancels every new window.
+  sink->Detach();
+  window.requests.clear();
+  for (EventSink* without : {sink_, sink}) {
+    IDispatch* handed = nullptr;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT args[5]{};
+    V_VT(&args[4]) = VT_BYREF | VT_DISPATCH;
+    V_DISPATCHREF(&args[4]) = &handed;
+    V_VT(&args[3]) = VT_BYREF | VT_BOOL;
+    V_BOOLREF(&args[3]) = &cancel;
+    DISPPARAMS params{args, nullptr, 5, 0};
+    EXPECT_EQ(Invoke(*without, DISPID_NEWWINDOW3, &params), S_OK);
+    EXPECT_EQ(handed, nullptr);
+    EXPECT_EQ(cancel, VARIANT_TRUE);
+  }
+  EXPECT_TRUE(window.requests.empty());
+  sink->Release();
+  SysFreeString(url);
+  SysFreeString(context);
 }
 
 TEST_F(EventSinkTest, AnswersAsTheEventInterface) {
