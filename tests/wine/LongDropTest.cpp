@@ -96,10 +96,35 @@ LONGLONG SizeOf(const std::string& path) {
   return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+std::string TemporaryPattern() { return std::string(ostrel::kDropFolder) + ".ostrel-copy-*"; }
+
+// The hidden file a copy writes before it takes its name.
+bool TemporaryInDropFolder() {
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(TemporaryPattern().c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// What a launcher killed in the middle of a copy leaves (the runs are serial).
+void RemoveTemporaries() {
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(TemporaryPattern().c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string path = std::string(ostrel::kDropFolder) + found.cFileName;
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
 class LongDropTest : public LauncherTest {
  protected:
   void SetUp() override {
     LauncherTest::SetUp();
+    RemoveTemporaries();
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     const std::string tag = std::to_string(GetCurrentProcessId());
@@ -120,6 +145,7 @@ class LongDropTest : public LauncherTest {
 
   void TearDown() override {
     LauncherTest::TearDown();
+    RemoveTemporaries();
     for (const std::string& name : names_) {
       DeleteFileA((source_ + name).c_str());
       DeleteFileA(InDropFolder(name).c_str());
@@ -159,11 +185,7 @@ class LongDropTest : public LauncherTest {
       ++landed;
       EXPECT_EQ(size, kFileSize) << name << " is partial";
     }
-    WIN32_FIND_DATAA found{};
-    HANDLE search =
-        FindFirstFileA((std::string(ostrel::kDropFolder) + ".ostrel-copy-*").c_str(), &found);
-    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "a temporary was left: " << found.cFileName;
-    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    EXPECT_FALSE(TemporaryInDropFolder()) << "a temporary was left";
     return landed;
   }
 
@@ -235,9 +257,9 @@ TEST_F(LongDropTest, CancelLeavesNothingPartialAndTheImportPageOpens) {
 TEST_F(LongDropTest, ClosingDuringTheCopiesAsksToKeepCopyingOrStop) {
   ASSERT_TRUE(server_.Listening()) << "port 1200 is in use";
   ASSERT_NE(StartAndDrop(), nullptr);
-  ASSERT_TRUE(
-      WaitUntil([&] { return VisibleChild(window_, PROGRESS_CLASSA) != nullptr; }, kStateLimit))
-      << "no progress while copying";
+  // Asked once the first copy is under way, whoever carries it out.
+  ASSERT_TRUE(WaitUntil([] { return TemporaryInDropFolder(); }, kStateLimit))
+      << "the copies did not begin";
 
   PostMessageA(window_, WM_CLOSE, 0, 0);
   ASSERT_TRUE(AnswerDialog("&Keep copying")) << "closing during the copies did not ask";
