@@ -38,7 +38,7 @@ constexpr std::size_t kFileSize = 4 * 1024 * 1024 + 5;
 constexpr wchar_t kHostTitle[] = L"Copy queue test";
 
 // Holds each copy, once its temporary is complete, until the test lets it go
-// (or a while has passed, so that a queue that copies on this thread ends).
+// or a while has passed (so that a queue that copies on this thread ends too).
 class CopyGate {
  public:
   CopyGate() {
@@ -306,10 +306,9 @@ TEST_F(CopyQueueTest, ClosingDuringCopiesAsksThenKeepsCopyingOrStops) {
   ASSERT_TRUE(::IsWindow(host_)) << "the window closed while copying";
 
   answered = false;
-  std::thread stop([&] {
-    answered = AnswerDialog(thread, L"&Stop copying");
-    gate.OpenAll();
-  });
+  // The held copy is let go by the gate's own timeout, after Stop copying has
+  // cancelled the drop: opening it from here would race the cancel.
+  std::thread stop([&] { answered = AnswerDialog(thread, L"&Stop copying"); });
   ::SendMessageW(host_, WM_SYSCOMMAND, SC_CLOSE, 0);
   stop.join();
   EXPECT_TRUE(answered) << "closing did not ask the second time";
