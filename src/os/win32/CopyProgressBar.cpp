@@ -28,6 +28,27 @@ bool RegisterBarClass(WNDPROC procedure) {
   return ::RegisterClassExW(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// The message font at the scale of the monitor `window` is on: Windows 10
+// (1607) and later tell it per monitor; before, the system's one scale.
+bool MessageFontFor(HWND window, NONCLIENTMETRICSW& metrics) {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  using MetricsForDpi = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+  HMODULE user = ::GetModuleHandleW(L"user32.dll");
+  const auto dpiFor = user == nullptr ? nullptr
+                                      : reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+                                            ::GetProcAddress(user, "GetDpiForWindow")));
+  const auto metricsFor = user == nullptr
+                              ? nullptr
+                              : reinterpret_cast<MetricsForDpi>(reinterpret_cast<void*>(
+                                    ::GetProcAddress(user, "SystemParametersInfoForDpi")));
+  if (dpiFor != nullptr && metricsFor != nullptr) {
+    const UINT dpi = dpiFor(window);
+    if (dpi != 0 && metricsFor(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+      return true;
+  }
+  return ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0) != FALSE;
+}
+
 }  // namespace
 
 CopyProgressBar::CopyProgressBar(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
@@ -57,14 +78,6 @@ bool CopyProgressBar::Build() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   if (!RegisterBarClass(WindowProc)) return false;
-  if (font_ == nullptr) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-      font_ = ::CreateFontIndirectW(&metrics.lfMessageFont);
-      lineHeight_ = std::max(16, static_cast<int>(std::abs(metrics.lfMessageFont.lfHeight)) + 4);
-    }
-  }
   // Hidden until shown; above its siblings, so that nothing the host lays out
   // late covers it.
   bar_ = ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
@@ -79,9 +92,23 @@ bool CopyProgressBar::Build() {
   button_ = ::CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
                               0, 0, bar_, reinterpret_cast<HMENU>(kButtonId), Instance(), nullptr);
   ::SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressSteps);
-  for (HWND part : {label_, button_})
-    if (font_ != nullptr) ::SendMessageW(part, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  UpdateScale();
   return true;
+}
+
+void CopyProgressBar::UpdateScale() {
+  if (bar_ == nullptr) return;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!MessageFontFor(host_, metrics)) return;
+  HFONT font = ::CreateFontIndirectW(&metrics.lfMessageFont);
+  if (font == nullptr) return;
+  lineHeight_ = std::max(16, static_cast<int>(std::abs(metrics.lfMessageFont.lfHeight)) * 3 / 2);
+  for (HWND part : {label_, button_})
+    ::SendMessageW(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (font_ != nullptr) ::DeleteObject(font_);
+  font_ = font;
+  if (Visible()) LayOut();
 }
 
 void CopyProgressBar::ShowProgress(const std::wstring& text, double fraction) {

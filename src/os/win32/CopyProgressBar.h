@@ -31,6 +31,8 @@ class CopyProgressBar {
   // The host's children as its layout leaves them (each over the whole client
   // area), made room for the bar: called after every resize of the host.
   void LayOut();
+  // The font and sizes again, after the host moved to a monitor of another scale.
+  void UpdateScale();
 
  private:
   bool Build();

@@ -309,6 +309,13 @@ class DesktopCopies {
         if (wParam != SIZE_MINIMIZED && self->bar_.Visible()) self->bar_.LayOut();
         return result;
       }
+      case WM_DPICHANGED: {
+        // The window takes its new size in its own handling; the bar's font and
+        // heights follow.
+        const LRESULT result = ::DefSubclassProc(window, msg, wParam, lParam);
+        self->bar_.UpdateScale();
+        return result;
+      }
       case WM_NCDESTROY:
         ::RemoveWindowSubclass(window, OnHostMessage, kSubclassId);
         self->bar_.SetHost(nullptr);
