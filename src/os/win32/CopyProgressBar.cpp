@@ -199,7 +199,10 @@ void CopyProgressBar::ArrangeParts(int width, int height) {
                  lineHeight_ * 2 / 3, TRUE);
     right -= margin;
   }
-  ::MoveWindow(label_, margin, margin, std::max(0, right - margin), partHeight, TRUE);
+  // One line of progress sits level with the controls; a report's lines from the top.
+  const int labelHeight = reporting_ ? partHeight : std::min(partHeight, lineHeight_);
+  ::MoveWindow(label_, margin, margin + (partHeight - labelHeight) / 2, std::max(0, right - margin),
+               labelHeight, TRUE);
 }
 
 LRESULT CALLBACK CopyProgressBar::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -210,6 +213,17 @@ LRESULT CALLBACK CopyProgressBar::WindowProc(HWND window, UINT msg, WPARAM wPara
         self->Hide();
       } else if (self->cancel_) {
         self->cancel_();
+      }
+      return 0;
+    }
+    if (msg == WM_PAINT) {
+      // A line along the top parts the bar from the page above it.
+      PAINTSTRUCT paint;
+      if (HDC dc = ::BeginPaint(window, &paint)) {
+        RECT area{};
+        ::GetClientRect(window, &area);
+        ::DrawEdge(dc, &area, EDGE_ETCHED, BF_TOP);
+        ::EndPaint(window, &paint);
       }
       return 0;
     }
