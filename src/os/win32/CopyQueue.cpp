@@ -27,6 +27,7 @@
 #include "os/FileCopy.h"
 #include "os/win32/CopyProgressBar.h"
 #include "os/win32/CopyQueueWin32.h"
+#include "os/win32/TaskbarProgress.h"
 
 namespace os {
 namespace {
@@ -242,6 +243,7 @@ class DesktopCopies {
     poster_.StopShowTimer();
     failures_.clear();
     bar_.Hide();
+    taskbar_.Clear(bar_.Host());
   }
 
  private:
@@ -254,6 +256,7 @@ class DesktopCopies {
     failures_.insert(failures_.end(), end.failures.begin(), end.failures.end());
     if (worker_.Busy()) return;
     poster_.StopShowTimer();
+    taskbar_.Clear(bar_.Host());
     if (failures_.empty()) {
       bar_.Hide();
     } else {
@@ -266,6 +269,7 @@ class DesktopCopies {
     const double fraction =
         last_.bytesTotal > 0 ? static_cast<double>(last_.bytesDone) / last_.bytesTotal : -1.0;
     bar_.ShowProgress(ProgressText(last_), fraction);
+    taskbar_.Show(bar_.Host(), last_.bytesDone, last_.bytesTotal);
   }
 
   void OnShowTimer() {
@@ -329,6 +333,7 @@ class DesktopCopies {
   LoopPoster poster_;
   CopyWorker worker_;
   win32::CopyProgressBar bar_;
+  win32::TaskbarProgress taskbar_;
   CopyStatus last_;
   std::vector<CopyFailure> failures_;
 };
