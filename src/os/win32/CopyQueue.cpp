@@ -40,6 +40,8 @@ constexpr wchar_t kPostClass[] = L"OstrelCopyQueue";
 constexpr UINT kTaskDue = WM_APP + 1;
 constexpr UINT_PTR kShowTimer = 1;
 constexpr UINT_PTR kSubclassId = 0x0C09;
+constexpr int kPostAttempts = 40;
+constexpr DWORD kPostRetryMs = 50;
 
 int CopyOne(const CopyItem& item, const CopyProgressRoutine& progress) {
   if (CopyFileWithProgressA(item.source.c_str(), item.destination.c_str(), TRUE, progress))
@@ -151,13 +153,19 @@ class LoopPoster {
   LoopPoster(const LoopPoster&) = delete;
   LoopPoster& operator=(const LoopPoster&) = delete;
 
-  // Any thread.
+  // The worker's thread (or any other but the window's).
   void Post(std::function<void()> task) {
     {
       const std::lock_guard lock(mutex_);
       tasks_.push_back(std::move(task));
     }
-    ::PostMessageW(window_, kTaskDue, 0, 0);
+    // A full message queue refuses the notice: the worker waits a little for
+    // room rather than leave the task unannounced (a drop that never ends). A
+    // task that still finds none goes with the next notice.
+    for (int attempt = 0; attempt < kPostAttempts; ++attempt) {
+      if (::PostMessageW(window_, kTaskDue, 0, 0) || !::IsWindow(window_)) return;
+      ::Sleep(kPostRetryMs);
+    }
   }
 
   void StartShowTimer() { ::SetTimer(window_, kShowTimer, kShowProgressAfterMs, nullptr); }
