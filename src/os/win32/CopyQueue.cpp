@@ -1,14 +1,412 @@
-// Windows backend of the copy queue: the copies run at once, on the caller's
-// thread, as the drop handler always made them there.
+// The copy queue on Windows: a thread copies, the window's thread hears of it
+// through a message-only window, in the order the worker posted. A drop that
+// takes longer than a moment shows a bar at the foot of the window (current
+// file, files and bytes done, a progress control, Cancel); items that were not
+// copied are listed there at the end. Closing the window while copies run asks
+// first.
+//
+// The window is the form's; the queue follows its resizes and hears its closes
+// through a subclass, so that the form's own layout (every child over the
+// whole client area) stays as it is and the bar is fitted in after it.
 #include "os/CopyQueue.h"
 
+// The system headers below need it first.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlwapi.h>
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "os/CopyWorker.h"
 #include "os/FileCopy.h"
+#include "os/win32/CopyProgressBar.h"
+#include "os/win32/CopyQueueWin32.h"
+#include "os/win32/TaskbarProgress.h"
 
 namespace os {
+namespace {
 
-void QueueCopies(std::vector<CopyItem> items, std::function<void()> done) {
-  for (const CopyItem& item : items) CopyFileA(item.source.c_str(), item.destination.c_str(), TRUE);
-  if (done) done();
+// A drop that has not ended after this long shows its progress.
+constexpr UINT kShowProgressAfterMs = 500;
+// Items named one by one in the report; the rest are counted.
+constexpr std::size_t kReportedItems = 6;
+constexpr wchar_t kPostClass[] = L"OstrelCopyQueue";
+constexpr UINT kTaskDue = WM_APP + 1;
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT_PTR kSubclassId = 0x0C09;
+constexpr int kPostAttempts = 40;
+constexpr DWORD kPostRetryMs = 50;
+
+int CopyOne(const CopyItem& item, const CopyProgressRoutine& progress) {
+  if (CopyFileWithProgressA(item.source.c_str(), item.destination.c_str(), TRUE, progress))
+    return 0;
+  return GetLastCopyError();
 }
 
+// The paths are in the code page of the file calls, as the copy takes them.
+std::wstring Widen(const std::string& text) {
+  const UINT codePage = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  const int units =
+      ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
+  if (units > 0)
+    ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                          units);
+  return wide;
+}
+
+std::uint64_t SizeOf(const std::string& source) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!::GetFileAttributesExW(Widen(source).c_str(), GetFileExInfoStandard, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return 0;
+  return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+std::wstring DisplayName(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const std::size_t slash = wide.find_last_of(L"\\/:");
+  return slash == std::wstring::npos ? wide : wide.substr(slash + 1);
+}
+
+std::wstring Size(std::uint64_t bytes) {
+  wchar_t text[32] = {};
+  if (::StrFormatByteSizeW(static_cast<LONGLONG>(bytes), text, 32) == nullptr)
+    return std::to_wstring(bytes) + L" bytes";
+  return text;
+}
+
+std::wstring ProgressText(const CopyStatus& status) {
+  std::wstring text = L"Copying ";
+  text += status.current.empty() ? std::wstring(L"\u2026") : DisplayName(status.current);
+  text += L" \u2014 " + std::to_wstring(status.filesDone) + L" of " +
+          std::to_wstring(status.filesTotal) + L" files";
+  if (status.bytesTotal > 0)
+    text += L", " + Size(status.bytesDone) + L" of " + Size(status.bytesTotal);
+  if (status.batchesWaiting > 0)
+    text += L" (" + std::to_wstring(status.batchesWaiting) + L" more drops waiting)";
+  return text;
+}
+
+std::wstring SystemReason(int error) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason = length > 0 && text != nullptr ? std::wstring(text, length)
+                                                      : L"error " + std::to_wstring(error);
+  if (text != nullptr) ::LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                             reason.back() == L'.' || reason.back() == L' '))
+    reason.pop_back();
+  return reason;
+}
+
+std::wstring ReasonOf(int error) {
+  if (error == CopyWorker::kCancelled) return L"copying was stopped";
+  switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return L"a file of that name is already in the import folder";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return L"not found";
+    case ERROR_ACCESS_DENIED:
+      return L"a folder, or not readable";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return L"the disk is full";
+    default:
+      return SystemReason(error);
+  }
+}
+
+// Tasks for the window's thread, run in the order posted. The message only
+// says that tasks are waiting: they stay here, so that one that could not be
+// announced (a full message queue) goes with the next.
+class LoopPoster {
+ public:
+  explicit LoopPoster(std::function<void()> onShowTimer) : onShowTimer_(std::move(onShowTimer)) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kPostClass;
+    ::RegisterClassExW(&windowClass);
+    window_ = ::CreateWindowExW(0, kPostClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                windowClass.hInstance, nullptr);
+    if (window_ != nullptr)
+      ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~LoopPoster() {
+    if (window_ != nullptr && ::IsWindow(window_)) {
+      ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+      ::DestroyWindow(window_);
+    }
+  }
+  LoopPoster(const LoopPoster&) = delete;
+  LoopPoster& operator=(const LoopPoster&) = delete;
+
+  // The worker's thread (or any other but the window's).
+  void Post(std::function<void()> task) {
+    {
+      const std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    // A full message queue refuses the notice: the worker waits a little for
+    // room rather than leave the task unannounced (a drop that never ends). A
+    // task that still finds none goes with the next notice.
+    for (int attempt = 0; attempt < kPostAttempts; ++attempt) {
+      if (::PostMessageW(window_, kTaskDue, 0, 0) || !::IsWindow(window_)) return;
+      ::Sleep(kPostRetryMs);
+    }
+  }
+
+  void StartShowTimer() { ::SetTimer(window_, kShowTimer, kShowProgressAfterMs, nullptr); }
+  void StopShowTimer() { ::KillTimer(window_, kShowTimer); }
+
+ private:
+  void RunWaiting() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        const std::lock_guard lock(mutex_);
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      // The tasks are the worker's reports and the drop's completion; nothing
+      // may unwind through the system's dispatch.
+      try {
+        task();
+      } catch (...) {
+      }
+    }
+  }
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<LoopPoster*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self != nullptr && msg == kTaskDue) {
+      self->RunWaiting();
+      return 0;
+    }
+    if (self != nullptr && msg == WM_TIMER && wParam == kShowTimer) {
+      self->StopShowTimer();
+      self->onShowTimer_();
+      return 0;
+    }
+    return ::DefWindowProcW(window, msg, wParam, lParam);
+  }
+
+  std::function<void()> onShowTimer_;
+  HWND window_ = nullptr;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+class DesktopCopies {
+ public:
+  DesktopCopies()
+      : poster_([this] { OnShowTimer(); }),
+        worker_(CopyBackend{CopyOne, SizeOf,
+                            [this](std::function<void()> task) { poster_.Post(std::move(task)); }}),
+        bar_([this] { worker_.CancelAll(); }) {
+    worker_.SetObserver({[this](const CopyStatus& status) { Progressed(status); },
+                         [this](const CopyStatus& status) { Progressed(status); },
+                         [this](const BatchEnd& end) { Ended(end); }});
+  }
+  ~DesktopCopies() {
+    poster_.StopShowTimer();
+    worker_.Shutdown();
+    SetHost(nullptr);
+  }
+  DesktopCopies(const DesktopCopies&) = delete;
+  DesktopCopies& operator=(const DesktopCopies&) = delete;
+
+  CopyWorker& Worker() { return worker_; }
+
+  void SetHost(HWND window) {
+    HWND old = bar_.Host();
+    if (window == old) return;
+    if (old != nullptr && ::IsWindow(old)) ::RemoveWindowSubclass(old, OnHostMessage, kSubclassId);
+    bar_.SetHost(window);
+    if (window != nullptr)
+      ::SetWindowSubclass(window, OnHostMessage, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  }
+
+  void Queue(std::vector<CopyItem> items, std::function<void()> done) {
+    const bool wasIdle = !worker_.Busy();
+    worker_.Queue(std::move(items), std::move(done));
+    if (wasIdle) poster_.StartShowTimer();
+  }
+
+  void Stop() {
+    worker_.Shutdown();
+    poster_.StopShowTimer();
+    failures_.clear();
+    bar_.Hide();
+    taskbar_.Clear(bar_.Host());
+  }
+
+ private:
+  void Progressed(const CopyStatus& status) {
+    last_ = status;
+    if (bar_.Visible() && !bar_.Reporting()) Show();
+  }
+
+  void Ended(const BatchEnd& end) {
+    failures_.insert(failures_.end(), end.failures.begin(), end.failures.end());
+    if (worker_.Busy()) return;
+    poster_.StopShowTimer();
+    taskbar_.Clear(bar_.Host());
+    if (failures_.empty()) {
+      bar_.Hide();
+    } else {
+      bar_.ShowReport(Report());
+    }
+    failures_.clear();
+  }
+
+  void Show() {
+    const double fraction =
+        last_.bytesTotal > 0 ? static_cast<double>(last_.bytesDone) / last_.bytesTotal : -1.0;
+    bar_.ShowProgress(ProgressText(last_), fraction);
+    taskbar_.Show(bar_.Host(), last_.bytesDone, last_.bytesTotal);
+  }
+
+  void OnShowTimer() {
+    if (worker_.Busy()) Show();
+  }
+
+  std::wstring Report() const {
+    std::wstring text = failures_.size() == 1
+                            ? std::wstring(L"1 item was not copied:")
+                            : std::to_wstring(failures_.size()) + L" items were not copied:";
+    std::size_t named = 0;
+    std::size_t stopped = 0;
+    for (const CopyFailure& failure : failures_) {
+      if (failure.error == CopyWorker::kCancelled) {
+        ++stopped;
+        continue;
+      }
+      if (named++ < kReportedItems)
+        text += L"\n" + DisplayName(failure.source) + L": " + ReasonOf(failure.error);
+    }
+    if (named > kReportedItems)
+      text += L"\nand " + std::to_wstring(named - kReportedItems) + L" more";
+    if (stopped > 0) text += L"\n" + std::to_wstring(stopped) + L" left out: copying was stopped";
+    return text;
+  }
+
+  static LRESULT CALLBACK OnHostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<DesktopCopies*>(data);
+    switch (msg) {
+      case WM_CLOSE:
+        // Copies still running are stopped, whole, before the window may go;
+        // or it stays.
+        if (!win32::MayCloseDuringCopies(window)) return 0;
+        break;
+      case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE && !win32::MayCloseDuringCopies(window)) return 0;
+        break;
+      case WM_SIZE: {
+        const LRESULT result = ::DefSubclassProc(window, msg, wParam, lParam);
+        if (wParam != SIZE_MINIMIZED && self->bar_.Visible()) self->bar_.LayOut();
+        return result;
+      }
+      case WM_DPICHANGED: {
+        // The window takes its new size in its own handling; the bar's font and
+        // heights follow.
+        const LRESULT result = ::DefSubclassProc(window, msg, wParam, lParam);
+        self->bar_.UpdateScale();
+        return result;
+      }
+      case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, OnHostMessage, kSubclassId);
+        self->bar_.SetHost(nullptr);
+        break;
+      default:
+        break;
+    }
+    return ::DefSubclassProc(window, msg, wParam, lParam);
+  }
+
+  LoopPoster poster_;
+  CopyWorker worker_;
+  win32::CopyProgressBar bar_;
+  win32::TaskbarProgress taskbar_;
+  CopyStatus last_;
+  std::vector<CopyFailure> failures_;
+};
+
+DesktopCopies& Copies() {
+  static DesktopCopies copies;
+  return copies;
+}
+
+// Comctl32 before version 6 has no task dialog: found at run time.
+using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+TaskDialogIndirectFunction TaskDialogIndirectOrNull() {
+  HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
+  if (controls == nullptr) controls = ::LoadLibraryW(L"comctl32.dll");
+  if (controls == nullptr) return nullptr;
+  return reinterpret_cast<TaskDialogIndirectFunction>(
+      reinterpret_cast<void*>(::GetProcAddress(controls, "TaskDialogIndirect")));
+}
+
+constexpr wchar_t kCloseQuestion[] = L"Files are still being copied. Stop copying and close?";
+constexpr wchar_t kCloseDetail[] =
+    L"Files copied so far stay in the import folder; the file being copied is left out.";
+
+bool AskToStop(HWND parent) {
+  wchar_t title[256] = {};
+  if (parent != nullptr) ::GetWindowTextW(parent, title, 256);
+  enum { kKeep = 100, kStop = 101 };
+  if (TaskDialogIndirectFunction taskDialog = TaskDialogIndirectOrNull()) {
+    const TASKDIALOG_BUTTON buttons[] = {{kKeep, L"&Keep copying"}, {kStop, L"&Stop copying"}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = parent;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = title;
+    config.pszMainInstruction = kCloseQuestion;
+    config.pszContent = kCloseDetail;
+    config.cButtons = 2;
+    config.pButtons = buttons;
+    config.nDefaultButton = kKeep;
+    int answer = 0;
+    if (SUCCEEDED(taskDialog(&config, &answer, nullptr, nullptr))) return answer == kStop;
+  }
+  // Without a task dialog the buttons cannot be named: Yes stops.
+  const std::wstring text = std::wstring(kCloseQuestion) + L"\n\n" + kCloseDetail;
+  return ::MessageBoxW(parent, text.c_str(), title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
+         IDYES;
+}
+
+}  // namespace
+
+void QueueCopies(std::vector<CopyItem> items, std::function<void()> done) {
+  Copies().Queue(std::move(items), std::move(done));
+}
+
+namespace win32 {
+
+void SetCopyProgressWindow(HWND window) { Copies().SetHost(window); }
+
+bool MayCloseDuringCopies(HWND parent) {
+  if (!Copies().Worker().Busy()) return true;
+  if (!AskToStop(parent)) return false;
+  Copies().Stop();
+  return true;
+}
+
+}  // namespace win32
 }  // namespace os

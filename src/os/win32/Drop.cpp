@@ -1,9 +1,15 @@
 // Drops of files from the shell, which owns the drop handles.
 #include "os/Drop.h"
 
+#include "os/win32/CopyQueueWin32.h"
+
 namespace os {
 
-void DragAcceptFiles(HWND window, BOOL accept) { ::DragAcceptFiles(window, accept); }
+void DragAcceptFiles(HWND window, BOOL accept) {
+  ::DragAcceptFiles(window, accept);
+  // The window that takes drops shows their copies' progress.
+  if (accept != FALSE) win32::SetCopyProgressWindow(window);
+}
 
 UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size) {
   if (drop == nullptr) return 0;
