@@ -18,25 +18,25 @@ bool HasValue(HKEY root, const std::wstring& program) {
 }  // namespace
 
 EmulationResult EnsureBrowserEmulation(const std::wstring& program) {
-  if (program.empty()) return EmulationResult::Failed;
+  if (program.empty()) return EmulationResult::kFailed;
   if (HasValue(HKEY_CURRENT_USER, program) || HasValue(HKEY_LOCAL_MACHINE, program))
-    return EmulationResult::AlreadySet;
+    return EmulationResult::kAlreadySet;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kFeatureKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                       nullptr) != ERROR_SUCCESS)
-    return EmulationResult::Failed;
+    return EmulationResult::kFailed;
   const DWORD mode = kCurrentStandardsMode;
   const LONG written = RegSetValueExW(key, program.c_str(), 0, REG_DWORD,
                                       reinterpret_cast<const BYTE*>(&mode), sizeof(mode));
   RegCloseKey(key);
-  return written == ERROR_SUCCESS ? EmulationResult::Written : EmulationResult::Failed;
+  return written == ERROR_SUCCESS ? EmulationResult::kWritten : EmulationResult::kFailed;
 }
 
 EmulationResult EnsureBrowserEmulation() {
   std::wstring program(32768, L'\0');  // the longest path Windows has
   const DWORD length =
       GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
-  if (length == 0 || length >= program.size()) return EmulationResult::Failed;
+  if (length == 0 || length >= program.size()) return EmulationResult::kFailed;
   program.resize(length);
   const auto separator = program.find_last_of(L"\\/");
   if (separator != std::wstring::npos) program.erase(0, separator + 1);

@@ -13,7 +13,7 @@ namespace browser::webbrowser {
 // Standards mode of the current engine, whatever the page's doctype says.
 constexpr DWORD kCurrentStandardsMode = 11001;
 
-enum class EmulationResult { Written, AlreadySet, Failed };
+enum class EmulationResult { kWritten, kAlreadySet, kFailed };
 
 // Writes kCurrentStandardsMode for `program` (a file name such as
 // "Ostrel.exe") under the current user's feature controls, unless a value for

@@ -95,8 +95,11 @@ HRESULT Site::DeactivateAndUndo() { return S_OK; }
 HRESULT Site::OnPosRectChange(LPCRECT) { return S_OK; }
 
 // The same menu wherever the page is clicked: on text, a link, a picture or a
-// field. S_OK tells the engine that the host has shown its menu.
-HRESULT Site::ShowContextMenu(DWORD, POINT* point, IUnknown* page, IDispatch*) {
+// field. S_OK tells the engine that the host has shown its menu. The scroll
+// bars keep the engine's own (scroll here, page up, ...): nothing there leads
+// out of the window.
+HRESULT Site::ShowContextMenu(DWORD id, POINT* point, IUnknown* page, IDispatch*) {
+  if (id == CONTEXT_MENU_VSCROLL || id == CONTEXT_MENU_HSCROLL) return S_FALSE;
   POINT at{};
   if (point != nullptr) {
     at = *point;

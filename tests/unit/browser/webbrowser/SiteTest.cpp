@@ -219,22 +219,22 @@ class BrowserEmulationTest : public ::testing::Test {
 };
 
 TEST_F(BrowserEmulationTest, TheCurrentModeIsWrittenOnceAndAChoiceMadeBeforeHolds) {
-  EXPECT_EQ(EnsureBrowserEmulation(kProgram), EmulationResult::Written);
+  EXPECT_EQ(EnsureBrowserEmulation(kProgram), EmulationResult::kWritten);
   EXPECT_EQ(Read(), 11001);
-  EXPECT_EQ(EnsureBrowserEmulation(kProgram), EmulationResult::AlreadySet);
+  EXPECT_EQ(EnsureBrowserEmulation(kProgram), EmulationResult::kAlreadySet);
 
   Remove();
   Put(HKEY_CURRENT_USER, 10000);
-  EXPECT_EQ(EnsureBrowserEmulation(kProgram), EmulationResult::AlreadySet);
+  EXPECT_EQ(EnsureBrowserEmulation(kProgram), EmulationResult::kAlreadySet);
   EXPECT_EQ(Read(), 10000);
 
   // Setup's value for the machine is not overruled for the user.
   Remove();
   Put(HKEY_LOCAL_MACHINE, 11001);
-  EXPECT_EQ(EnsureBrowserEmulation(kProgram), EmulationResult::AlreadySet);
+  EXPECT_EQ(EnsureBrowserEmulation(kProgram), EmulationResult::kAlreadySet);
   EXPECT_EQ(Read(), -1);
 
-  EXPECT_EQ(EnsureBrowserEmulation(L""), EmulationResult::Failed);
+  EXPECT_EQ(EnsureBrowserEmulation(L""), EmulationResult::kFailed);
 }
 
 }  // namespace
