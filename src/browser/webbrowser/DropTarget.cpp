@@ -10,16 +10,28 @@ namespace {
 
 FORMATETC FileListFormat() { return {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
 
-// A data object of another program reaches this process through a COM proxy,
-// and every proxy answers IClientSecurity; the engine's own data object, for a
-// drag that started in the page, is handed over as it is.
-bool FromAnotherProgram(IDataObject* data) {
+// Another program's drag reaches this process through COM: its call to the
+// target arrives as a call from outside (with a call context), and its data
+// object as a proxy, which answers IClientSecurity. Either is enough, since a
+// program may marshal its data object its own way. A drag that started in the
+// page runs on this thread, in the engine's own call, with the engine's data
+// object as it is.
+bool InCallFromOutside() {
+  void* security = nullptr;
+  if (FAILED(CoGetCallContext(IID_IServerSecurity, &security)) || security == nullptr) return false;
+  static_cast<IUnknown*>(security)->Release();
+  return true;
+}
+
+bool IsProxy(IDataObject* data) {
   void* security = nullptr;
   if (FAILED(data->QueryInterface(IID_IClientSecurity, &security)) || security == nullptr)
     return false;
   static_cast<IUnknown*>(security)->Release();
   return true;
 }
+
+bool FromAnotherProgram(IDataObject* data) { return InCallFromOutside() || IsProxy(data); }
 
 bool Acceptable(IDataObject* data) {
   if (data == nullptr || !FromAnotherProgram(data)) return false;

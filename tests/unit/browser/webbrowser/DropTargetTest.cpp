@@ -137,6 +137,47 @@ TEST_F(DropTargetTest, FilesOfAnotherProgramBecomeOneDropOfTheWindowWithEveryNam
   EXPECT_EQ(drops[0], kWideNames);
 }
 
+// As OLE calls it for another program's drag: the target through a proxy, from
+// outside its apartment, while the window's thread serves the calls.
+TEST_F(DropTargetTest, TheTargetCalledThroughComAsAnotherProgramCallsItTakesTheFiles) {
+  IStream* stream = nullptr;
+  ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IDropTarget, target_.Get(), &stream), S_OK);
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  Answers answers{DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_COPY};
+  std::thread source([&] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+      IDropTarget* proxy = nullptr;
+      CoGetInterfaceAndReleaseStream(stream, IID_IDropTarget, reinterpret_cast<void**>(&proxy));
+      auto data = ComRef<IDataObject>::Adopt(new FakeDataObject(WideDropBlock(kWideNames)));
+      if (proxy != nullptr) {
+        const POINTL point{5, 5};
+        proxy->DragEnter(data.Get(), MK_LBUTTON, point, &answers.enter);
+        proxy->DragOver(MK_LBUTTON, point, &answers.over);
+        proxy->Drop(data.Get(), 0, point, &answers.drop);
+        proxy->Release();
+      }
+    }
+    CoUninitialize();
+    SetEvent(done);
+  });
+  // The calls reach this apartment through its messages; the drop's own
+  // message stays queued for Drops().
+  while (MsgWaitForMultipleObjects(1, &done, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, WM_DROPFILES - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_DROPFILES + 1, 0xFFFFFFFF, PM_REMOVE))
+      DispatchMessageW(&msg);
+  }
+  source.join();
+  CloseHandle(done);
+  EXPECT_EQ(answers.enter, static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_EQ(answers.drop, static_cast<DWORD>(DROPEFFECT_COPY));
+  const auto drops = Drops();
+  ASSERT_EQ(drops.size(), 1U);
+  EXPECT_EQ(drops[0], kWideNames);
+}
+
 // What the data object offers decides as the drag enters; a list is read only
 // when dropped, so a broken one is refused then.
 TEST_F(DropTargetTest, EverythingElseIsRefusedAndReachesNoWindow) {
