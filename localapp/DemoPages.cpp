@@ -133,7 +133,7 @@ std::string RenderDragPage() {
   // the drag took place and how it ended.
   static constexpr std::string_view kScript = R"js(<script>
 (function () {
-  var uri = new URLSearchParams(location.search).get('uri') || 'file:///etc/hostname';
+  var uri = queryValue('uri') || 'file:///etc/hostname';
   var element = document.getElementById('drag-file');
   var report = function (what) {
     fetch('/beacon/shown?path=' + encodeURIComponent('/demo/drag/' + what), {cache: 'no-store'})

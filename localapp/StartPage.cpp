@@ -46,7 +46,7 @@ constexpr std::string_view kWelcomePopup =
 <div class="popup">
 <h2 id="welcome-title">Welcome</h2>
 <p>This greeting appears when the start page is opened without <code>?nopopup</code>.</p>
-<button id="welcome-popup-close" type="button" onclick="document.getElementById('welcome-popup').remove()">OK</button>
+<button id="welcome-popup-close" type="button" onclick="var p = document.getElementById('welcome-popup'); p.parentNode.removeChild(p)">OK</button>
 </div>
 </div>
 )html";

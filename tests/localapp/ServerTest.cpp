@@ -115,6 +115,36 @@ TEST_F(ServerTest, DemoPagesCarryTheirElements) {
 }
 
 // The pages and files of what a browser does beyond showing pages.
+// The pages also run in the Windows control's engine (document mode 11,
+// ECMAScript 5): one arrow function stops a whole script there, and CSS
+// variables leave colours unset. Every page the start page leads to is read.
+TEST_F(ServerTest, PagesKeepToWhatTheWindowsControlRuns) {
+  std::vector<std::string> paths = {"/", std::string(kImportPath)};
+  const std::string start = GetBody("/");
+  const std::regex link("href=\"(/demo/[^\"?#]*)\"");
+  for (std::sregex_iterator at(start.begin(), start.end(), link), end; at != end; ++at)
+    paths.push_back((*at)[1]);
+  ASSERT_GT(paths.size(), 10U);
+  const std::regex newSyntax(R"(=>|`|\b(let|const|class)\s+[A-Za-z_$])");
+  const std::regex missingApi(R"(URLSearchParams|new URL\(|var\(--|\binset:|\.remove\(\))");
+  for (const std::string& path : paths) {
+    const auto page = Client().Get(path);
+    ASSERT_TRUE(page) << path;
+    if (page->get_header_value("Content-Type").find("text/html") != 0) continue;
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(page->body, found, missingApi)) << path << ": " << found[0];
+    const std::string& body = page->body;
+    for (auto open = body.find("<script"); open != std::string::npos;
+         open = body.find("<script", open + 1)) {
+      const auto from = body.find('>', open);
+      const auto to = body.find("</script>", open);
+      ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << path;
+      const std::string code = body.substr(from + 1, to - from - 1);
+      EXPECT_FALSE(std::regex_search(code, found, newSyntax)) << path << ": " << found[0];
+    }
+  }
+}
+
 TEST_F(ServerTest, BrowserDemosOfferCallLinksDownloadsAndWindows) {
   EXPECT_NE(GetBody("/demo/page-kept").find("href=\"http://files.localhost/callto:+4930123456\""),
             std::string::npos);

@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "browser/BStr.h"
+#include "browser/webbrowser/BrowserEmulation.h"
 #include "browser/webbrowser/PropertyRead.h"
 #include "vcl/SysUtils.h"
 
@@ -39,6 +40,8 @@ void WebBrowserPeer::Create(BrowserEvents& events, HWND parent, WindowEvents* wi
   Check(ole, "OLE could not be initialised");
   oleInitialized_ = true;
 
+  // Read as the control is made, so it must be there first.
+  EnsureBrowserEmulation();
   host_ = CreateHostWindow(parent);
   Check(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                          object_.PutVoid()),
@@ -47,6 +50,7 @@ void WebBrowserPeer::Create(BrowserEvents& events, HWND parent, WindowEvents* wi
   if (!browser_) Check(E_NOINTERFACE, "The browser control has no IWebBrowser2");
 
   site_ = ComRef<Site>::Adopt(new Site(host_, parent));
+  site_->SetBrowser(browser_.Get());
   Check(object_->SetClientSite(static_cast<IOleClientSite*>(site_.Get())),
         "The browser control refused its site");
   siteSet_ = true;
@@ -83,6 +87,7 @@ void WebBrowserPeer::Teardown() {
   if (inPlace_) inPlace_->InPlaceDeactivate();
   if (object_) object_->Close(OLECLOSE_NOSAVE);
   if (siteSet_) object_->SetClientSite(nullptr);
+  if (site_) site_->SetBrowser(nullptr);
   siteSet_ = false;
   if (connection_ && cookie_ != 0) connection_->Unadvise(cookie_);
   cookie_ = 0;
