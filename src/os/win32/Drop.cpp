@@ -34,9 +34,11 @@ UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size) {
   if (path.empty()) return 0;
   if (buffer != nullptr && size > 0) {
     // Cut short, never inside a character.
-    std::size_t copied = path.size() < size - 1 ? path.size() : size - 1;
-    if (copied < path.size())
+    std::size_t copied = path.size();
+    if (copied > size - 1) {
+      copied = size - 1;
       while (copied > 0 && IsContinuationByte(path[copied])) --copied;
+    }
     std::memcpy(buffer, path.data(), copied);
     buffer[copied] = '\0';
   }

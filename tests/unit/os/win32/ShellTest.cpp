@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "os/Shell.h"
 #include "support/win32/TempFolder.h"
@@ -32,16 +33,19 @@ TEST(ShellTest, AFileNamedInAnyScriptIsFoundUnderItsName) {
   wchar_t system[MAX_PATH];
   ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
   const std::wstring program = std::wstring(system) + L"\\cmd.exe";
+  std::vector<std::wstring> copies;
   for (const std::wstring name :
        {L"\u041e\u0442\u0447\u0451\u0442.exe", L"\u6587\u66f8.exe", L"emoji-\U0001F600.exe"}) {
     SCOPED_TRACE(Utf8(name));
-    const std::wstring copy = (folder.Path() / name).wstring();
-    ASSERT_TRUE(::CopyFileW(program.c_str(), copy.c_str(), TRUE));
+    copies.push_back((folder.Path() / name).wstring());
+    ASSERT_TRUE(::CopyFileW(program.c_str(), copies.back().c_str(), FALSE)) << ::GetLastError();
     EXPECT_TRUE(os::ShellExecuteA(nullptr, "open", (folder.Ansi() + Utf8(name)).c_str(),
                                   "/c exit 0", nullptr, SW_HIDE));
   }
-  // Give the started programs their moment to end before the folder goes.
-  ::Sleep(500);
+  // The started programs end at once; their files go once they have (a
+  // folder of this process's id is made again by a later run).
+  for (const std::wstring& copy : copies)
+    for (int attempt = 0; attempt < 100 && !::DeleteFileW(copy.c_str()); ++attempt) ::Sleep(50);
 }
 
 }  // namespace
