@@ -12,6 +12,12 @@ add_executable(Ostrel WIN32 Project1.cpp resources/windows/Ostrel.rc)
 # The resource script finds its icon, manifest and version header on these paths.
 configure_file(resources/windows/OstrelVersion.h.in
                ${CMAKE_BINARY_DIR}/generated/OstrelVersion.h @ONLY)
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsIcon.cmake)
+ostrel_write_icon_script(${CMAKE_BINARY_DIR}/generated/OstrelIcon.rc)
+# The resource compiler's includes are not scanned: the icon and the manifest
+# are named here.
+set_source_files_properties(resources/windows/Ostrel.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_BINARY_DIR}/generated/OstrelIcon.rc;${CMAKE_CURRENT_SOURCE_DIR}/resources/windows/Ostrel.manifest")
 target_include_directories(Ostrel PRIVATE ${PROJECT_SOURCE_DIR}/assets
                            ${CMAKE_CURRENT_SOURCE_DIR}/resources/windows)
 target_link_libraries(Ostrel PRIVATE ostrel_core_objects ostrel_layers_win32)

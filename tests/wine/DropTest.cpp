@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "OstrelConstants.h"
@@ -103,6 +104,111 @@ TEST_P(DropTest, FilesLandByteExactWithoutReplacingAndTheImportPageIsRequested) 
 
 INSTANTIATE_TEST_SUITE_P(Lists, DropTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Wide" : "SingleByte"; });
+
+std::wstring WideAscii(std::string_view text) { return std::wstring(text.begin(), text.end()); }
+
+std::string ReadWide(const std::wstring& path) {
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+bool WriteWide(const std::wstring& path, const std::string& content) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  const bool written = ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &put,
+                                   nullptr) != FALSE &&
+                       put == content.size();
+  CloseHandle(file);
+  return written;
+}
+
+// Names of every script, most of them outside code page 1252, in one drop as
+// the shell hands it over (a wide list): each lands under its own name.
+class WideNameDropTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    tag_ = std::to_wstring(GetCurrentProcessId());
+    source_ = std::wstring(temp) + L"ostrel-names-" + tag_ + L"\\";
+    CreateDirectoryW(source_.c_str(), nullptr);
+    const wchar_t* names[] = {
+        L"plain",        L"caf\u00e9",        L"\u041e\u0442\u0447\u0451\u0442",
+        L"\u6587\u66f8", L"emoji-\U0001F600",
+    };
+    int seed = 10;
+    for (const wchar_t* name : names) {
+      files_.push_back({std::wstring(name) + L"-" + tag_ + L".txt", Contents(seed++, 5000)});
+      ASSERT_TRUE(WriteWide(source_ + files_.back().name, files_.back().content));
+    }
+  }
+
+  void TearDown() override {
+    LauncherTest::TearDown();
+    for (const File& file : files_) {
+      DeleteFileW((source_ + file.name).c_str());
+      DeleteFileW(InDropFolder(file.name).c_str());
+    }
+    RemoveDirectoryW(source_.c_str());
+  }
+
+  static std::wstring InDropFolder(const std::wstring& name) {
+    return WideAscii(ostrel::kDropFolder) + name;
+  }
+
+  struct File {
+    std::wstring name;
+    std::string content;
+  };
+  std::wstring tag_;
+  std::wstring source_;
+  std::vector<File> files_;
+};
+
+TEST_F(WideNameDropTest, EveryNameLandsByteForByteThenTheImportPageIsRequested) {
+  HttpRecorder server;
+  ASSERT_TRUE(server.Listening()) << "port 1200 is in use";
+  Launcher launcher;
+  HWND window = launcher.WaitForWindow(kWindowLimit);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(server.WaitForGet(std::string(ostrel::kStartPath), kStateLimit));
+  const size_t before = server.RequestLines().size();
+
+  std::vector<std::wstring> paths;
+  for (const File& file : files_) paths.push_back(source_ + file.name);
+  ASSERT_TRUE(PostDrop(window, paths));
+
+  EXPECT_TRUE(server.WaitForGet(std::string(ostrel::kImportPath), kStateLimit, before))
+      << "the import address was not requested after the drop";
+  for (size_t i = 0; i < files_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ReadWide(InDropFolder(files_[i].name)) == files_[i].content; }, kStateLimit))
+        << "file " << i << " of the drop did not land under its own name";
+  }
+  // Nothing under a name that a code page made of it.
+  WIN32_FIND_DATAW found{};
+  HANDLE search =
+      FindFirstFileW((WideAscii(ostrel::kDropFolder) + L"*-" + tag_ + L".txt").c_str(), &found);
+  int landed = 0;
+  if (search != INVALID_HANDLE_VALUE) {
+    do ++landed;
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  EXPECT_EQ(landed, static_cast<int>(files_.size()));
+  EXPECT_TRUE(launcher.Running());
+}
 
 }  // namespace
 }  // namespace ostrel::wine

@@ -24,9 +24,9 @@
 // gives them, and only then the final name; named streams (the mark of a file
 // downloaded from the Internet is one) are copied along as CopyFile does.
 //
-// The paths arrive in the code page of the file calls and are widened once, so
-// that splitting off the folder never mistakes the second byte of a double-byte
-// character for a separator.
+// The paths arrive in UTF-8, the program's single-byte text, and are widened
+// once: every name keeps its letters whatever the system's code page, and
+// splitting off the folder works on whole characters.
 #include "os/FileCopy.h"
 
 #include <cstdint>
@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "os/win32/FileCopyHook.h"
+#include "os/win32/Utf8.h"
 
 namespace os {
 namespace {
@@ -65,17 +66,7 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 
 Handle Own(HANDLE handle) { return Handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle); }
 
-// The path as the "A" file calls read it: in the ANSI code page, or the OEM one
-// after SetFileApisToOEM.
-bool Widen(const char* text, std::wstring& out) {
-  const UINT codePage = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-  const int needed = ::MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
-  if (needed <= 0) return false;
-  out.resize(static_cast<std::size_t>(needed));
-  if (::MultiByteToWideChar(codePage, 0, text, -1, out.data(), needed) != needed) return false;
-  out.pop_back();  // the terminating NUL, which the string keeps by itself
-  return true;
-}
+bool Widen(const char* text, std::wstring& out) { return win32::Utf8ToWide(text, out); }
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/' || c == L':'; }
 

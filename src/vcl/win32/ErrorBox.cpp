@@ -1,5 +1,6 @@
 // The standard error report: a modal box over the main window.
 #include "vcl/Backend.h"
+#include "vcl/win32/WideText.h"
 #include "vcl/win32/WindowPeer.h"
 
 namespace vcl::backend {
@@ -17,7 +18,9 @@ HWND ReportOwner() {
 }  // namespace
 
 void ShowErrorBox(const std::string& title, const std::string& text) {
-  ::MessageBoxA(ReportOwner(), text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+  // The text may name a file: every letter of its name shows.
+  ::MessageBoxW(ReportOwner(), win32::Wide(text).c_str(), win32::Wide(title).c_str(),
+                MB_OK | MB_ICONERROR);
 }
 
 }  // namespace vcl::backend

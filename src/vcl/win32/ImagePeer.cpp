@@ -1,10 +1,11 @@
 // The picture control: the picture drawn on the form's surface, centred at its
-// natural size, scaled down with its proportions kept when the client area is
-// smaller. The form's background shows around it; child windows cover it.
+// natural size (at the monitor's scale), scaled down with its proportions kept when the client area
+// is smaller. The form's background shows around it; child windows cover it.
 #include <cstdint>
 #include <vector>
 
 #include "vcl/Backend.h"
+#include "vcl/win32/Dpi.h"
 #include "vcl/win32/WindowPeer.h"
 
 namespace vcl::win32 {
@@ -30,7 +31,9 @@ class Win32ImagePeer final : public backend::ImagePeer, public Painter {
     if (!visible_ || pixels_.empty()) return;
     const int width = info_.bmiHeader.biWidth;
     const int height = info_.bmiHeader.biHeight;
-    const Rect place = PlacePicture(width, height, clientWidth, clientHeight);
+    // Its natural size is at 96 DPI: as large to the eye on every monitor.
+    const Rect place = PlacePicture(ScaleToDpi(width, parent_.Dpi()),
+                                    ScaleToDpi(height, parent_.Dpi()), clientWidth, clientHeight);
     if (place.width <= 0 || place.height <= 0) return;
     // Averaging keeps a scaled-down picture smooth; it wants the brush origin set.
     ::SetStretchBltMode(dc, HALFTONE);

@@ -24,7 +24,7 @@ void HandleMessage(MSG& msg) {
   try {
     if (Application != nullptr && Application->RunMessageHooks(msg)) return;
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
   } catch (...) {
     if (Application != nullptr) Application->HandleException(std::current_exception());
   }
@@ -49,7 +49,9 @@ void RunLoop() {
   MSG msg;
   // A quit request ends the loop after the current message.
   while (!win32::quitRequested) {
-    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    // Wide: a message taken with the "A" call carries its characters in the
+    // ANSI code page, so every letter outside it would reach the page as "?".
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) {
       // WM_QUIT from elsewhere ends the loop as the application's own does.
       win32::quitRequested = true;

@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "vcl/win32/Dpi.h"
 #include "vcl/win32/Icon.h"
+#include "vcl/win32/WideText.h"
 
 namespace vcl::win32 {
 namespace {
@@ -36,10 +38,13 @@ HICON ProgramIcon() {
 }
 
 // Each form class once per process; only this program registers its names.
+// The classes are wide, so that the characters typed into a form (WM_CHAR)
+// arrive in UTF-16, whatever the system's code page.
 void RegisterFormClass(const std::string& name, WNDPROC procedure) {
   static std::set<std::string> registered;
   if (registered.count(name) != 0) return;
-  WNDCLASSEXA windowClass{};
+  const std::wstring wideName = Wide(name);
+  WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   // A resize moves the centred picture: the whole surface is drawn again.
   windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
@@ -48,8 +53,8 @@ void RegisterFormClass(const std::string& name, WNDPROC procedure) {
   windowClass.hIcon = ProgramIcon();
   windowClass.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512) /* IDC_ARROW */);
   windowClass.hbrBackground = nullptr;  // the form's colour, in WM_ERASEBKGND
-  windowClass.lpszClassName = name.c_str();
-  if (::RegisterClassExA(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+  windowClass.lpszClassName = wideName.c_str();
+  if (::RegisterClassExW(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     throw Exception("The window class " + name + " cannot be registered");
   registered.insert(name);
 }
@@ -81,12 +86,13 @@ struct Placement {
   int height = CW_USEDEFAULT;
 };
 
-// The window's outer rectangle for the form's client size and position.
-Placement PlaceWindow(const TForm& form, const FrameStyle& frame) {
+// The window's outer rectangle for the form's client size and position; the
+// form's sizes are at 96 DPI, the window is at `dpi`.
+Placement PlaceWindow(const TForm& form, const FrameStyle& frame, UINT dpi) {
   Placement place;
   if (form.ClientWidth <= 0 || form.ClientHeight <= 0) return place;
-  RECT outer{0, 0, form.ClientWidth, form.ClientHeight};
-  ::AdjustWindowRectEx(&outer, frame.style, FALSE, frame.exStyle);
+  RECT outer{0, 0, ScaleToDpi(form.ClientWidth, dpi), ScaleToDpi(form.ClientHeight, dpi)};
+  AdjustForDpi(outer, frame.style, frame.exStyle, dpi);
   place.width = outer.right - outer.left;
   place.height = outer.bottom - outer.top;
   if (form.Position == poDesktopCenter) {
@@ -111,7 +117,7 @@ Win32WindowPeer::~Win32WindowPeer() {
   peers.erase(std::remove(peers.begin(), peers.end(), this), peers.end());
   if (window_ != nullptr) {
     // What the window says while it goes is no longer the form's business.
-    ::SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     ::DestroyWindow(window_);
     window_ = nullptr;
   }
@@ -131,24 +137,36 @@ void Win32WindowPeer::Create() {
       form_.WindowClassName.empty() ? kDefaultClassName : form_.WindowClassName;
   RegisterFormClass(className, WindowProc);
   const FrameStyle frame = StyleOf(form_.BorderStyle);
-  const Placement place = PlaceWindow(form_, frame);
+  const Placement place = PlaceWindow(form_, frame, kDesignDpi);
   if (background_ == nullptr) background_ = ::CreateSolidBrush(form_.Color);
   // The window procedure learns of the peer at WM_NCCREATE and sets window_.
-  HWND window = ::CreateWindowExA(frame.exStyle, className.c_str(), form_.Caption.c_str(),
-                                  frame.style | WS_CLIPCHILDREN, place.left, place.top, place.width,
-                                  place.height, nullptr, nullptr, Instance(), this);
+  HWND window =
+      ::CreateWindowExW(frame.exStyle, Wide(className).c_str(), Wide(form_.Caption).c_str(),
+                        frame.style | WS_CLIPCHILDREN, place.left, place.top, place.width,
+                        place.height, nullptr, nullptr, Instance(), this);
   if (window == nullptr) throw Exception("The window " + form_.Caption + " cannot be created");
   window_ = window;
+  // Only now is the monitor known, and with it the scale: the design size is
+  // scaled to it before the window first shows.
+  dpi_ = WindowDpi(window_);
+  if (dpi_ != kDesignDpi) {
+    const Placement scaled = PlaceWindow(form_, frame, dpi_);
+    if (scaled.width != CW_USEDEFAULT) {
+      const UINT keepPlace = scaled.left == CW_USEDEFAULT ? SWP_NOMOVE : 0;
+      ::SetWindowPos(window_, nullptr, scaled.left, scaled.top, scaled.width, scaled.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | keepPlace);
+    }
+  }
   if (smallIcon_ == nullptr) smallIcon_ = IconFromPng(form_.Icon);
   if (smallIcon_ != nullptr)
-    ::SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   HICON big = ApplicationIcon() != nullptr ? ApplicationIcon() : smallIcon_;
   if (big != nullptr) SetBigIcon(big);
 }
 
 void Win32WindowPeer::SetBigIcon(HICON icon) {
   if (window_ != nullptr)
-    ::SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
 }
 
 void Win32WindowPeer::Show() {
@@ -206,7 +224,7 @@ void Win32WindowPeer::SetWindowState(TWindowState state) {
 void Win32WindowPeer::Restore() {
   // Exactly what the system's SC_RESTORE does: back from the taskbar to the
   // state before, or from maximized to normal.
-  ::DefWindowProcA(Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  ::DefWindowProcW(Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
 void Win32WindowPeer::BringToFront(const std::string&) { ::SetForegroundWindow(Handle()); }
@@ -235,16 +253,16 @@ void Win32WindowPeer::Repaint() {
 LRESULT CALLBACK Win32WindowPeer::WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto* peer = static_cast<Win32WindowPeer*>(
-        reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
+        reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
     peer->window_ = window;
-    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
   }
-  auto* peer = reinterpret_cast<Win32WindowPeer*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (peer == nullptr) return ::DefWindowProcA(window, msg, wParam, lParam);
+  auto* peer = reinterpret_cast<Win32WindowPeer*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (peer == nullptr) return ::DefWindowProcW(window, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
-    ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     peer->window_ = nullptr;
-    return ::DefWindowProcA(window, msg, wParam, lParam);
+    return ::DefWindowProcW(window, msg, wParam, lParam);
   }
   return peer->OnMessage(msg, wParam, lParam);
 }
@@ -281,6 +299,9 @@ LRESULT Win32WindowPeer::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       Paint();
       return 0;
+    case kDpiChangedMessage:
+      OnDpiChanged(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_CLOSE:
       // The form decided in its Dispatch (TForm::Close): the main form ends the
       // application and its window stays until the form goes.
@@ -301,7 +322,18 @@ LRESULT Win32WindowPeer::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return ::DefWindowProcA(window_, msg, wParam, lParam);
+  return ::DefWindowProcW(window_, msg, wParam, lParam);
+}
+
+void Win32WindowPeer::OnDpiChanged(UINT dpi, const RECT* suggested) {
+  if (dpi != 0) dpi_ = dpi;
+  // The system's rectangle keeps the window where the user put it, at the new
+  // scale; the children follow in WM_SIZE.
+  if (suggested != nullptr)
+    ::SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  Repaint();
 }
 
 void Win32WindowPeer::OnSize(WPARAM kind, int width, int height) {

@@ -41,6 +41,8 @@ class Win32WindowPeer final : public backend::WindowPeer {
   void RemovePainter(Painter* painter);
   // Draws the form's surface again (the painters) when the window exists.
   void Repaint();
+  // The scale of the window's monitor, 96 at 100 %.
+  UINT Dpi() const { return dpi_; }
   // Gives the window its big (taskbar) icon; the peer does not own it.
   void SetBigIcon(HICON icon);
 
@@ -52,6 +54,7 @@ class Win32WindowPeer final : public backend::WindowPeer {
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void Create();
   void OnSize(WPARAM kind, int width, int height);
+  void OnDpiChanged(UINT dpi, const RECT* suggested);
   void LayOutChildren(int width, int height);
   void Paint();
   // Gives the focus that came to the form to the control that last had it.
@@ -67,6 +70,7 @@ class Win32WindowPeer final : public backend::WindowPeer {
   TWindowState designState_ = wsNormal;
   bool shown_ = false;
   int resizeNotifications_ = 0;
+  UINT dpi_ = 96;
 };
 
 }  // namespace vcl::win32

@@ -6,6 +6,36 @@
 
 namespace ostrel::wine {
 
+namespace {
+
+std::vector<char> WithHeader(const std::vector<char>& list, bool wide) {
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = wide ? TRUE : FALSE;
+  std::vector<char> block(sizeof(header) + list.size());
+  std::memcpy(block.data(), &header, sizeof(header));
+  std::memcpy(block.data() + sizeof(header), list.data(), list.size());
+  return block;
+}
+
+bool PostBlock(HWND window, const std::vector<char>& block) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
+  if (process == nullptr) return false;
+  // Left to the receiver: its DragFinish is the only release the drop gets.
+  void* remote =
+      VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  SIZE_T written = 0;
+  const bool placed = remote != nullptr &&
+                      WriteProcessMemory(process, remote, block.data(), block.size(), &written) &&
+                      written == block.size();
+  CloseHandle(process);
+  return placed && PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+}  // namespace
+
 std::vector<char> DropFilesBlock(const std::vector<std::string>& paths, bool wide) {
   std::vector<char> list;
   for (const std::string& path : paths) {
@@ -25,30 +55,21 @@ std::vector<char> DropFilesBlock(const std::vector<std::string>& paths, bool wid
   }
   list.insert(list.end(), wide ? sizeof(wchar_t) : 1, '\0');
 
-  DROPFILES header{};
-  header.pFiles = sizeof(DROPFILES);
-  header.fWide = wide ? TRUE : FALSE;
-  std::vector<char> block(sizeof(header) + list.size());
-  std::memcpy(block.data(), &header, sizeof(header));
-  std::memcpy(block.data() + sizeof(header), list.data(), list.size());
-  return block;
+  return WithHeader(list, wide);
 }
 
 bool PostDrop(HWND window, const std::vector<std::string>& paths, bool wide) {
-  const std::vector<char> block = DropFilesBlock(paths, wide);
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
-  if (process == nullptr) return false;
-  // Left to the receiver: its DragFinish is the only release the drop gets.
-  void* remote =
-      VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  SIZE_T written = 0;
-  const bool placed = remote != nullptr &&
-                      WriteProcessMemory(process, remote, block.data(), block.size(), &written) &&
-                      written == block.size();
-  CloseHandle(process);
-  return placed && PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+  return PostBlock(window, DropFilesBlock(paths, wide));
+}
+
+bool PostDrop(HWND window, const std::vector<std::wstring>& paths) {
+  std::vector<char> list;
+  for (const std::wstring& path : paths) {
+    const char* bytes = reinterpret_cast<const char*>(path.c_str());
+    list.insert(list.end(), bytes, bytes + (path.size() + 1) * sizeof(wchar_t));
+  }
+  list.insert(list.end(), sizeof(wchar_t), '\0');
+  return PostBlock(window, WithHeader(list, true));
 }
 
 }  // namespace ostrel::wine

@@ -20,5 +20,7 @@ std::vector<char> DropFilesBlock(const std::vector<std::string>& paths, bool wid
 // sender), so the block is written into the window's process first, where
 // the shell itself would have built it. False when that or the post failed.
 bool PostDrop(HWND window, const std::vector<std::string>& paths, bool wide);
+// The same for paths of any script, in a wide list as the shell makes it.
+bool PostDrop(HWND window, const std::vector<std::wstring>& paths);
 
 }  // namespace ostrel::wine

@@ -9,24 +9,26 @@
 
 namespace {
 
-TEST(AnsiTextTest, WideTextInCodePage1252) {
-  if (::GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, not " << ::GetACP();
+TEST(AnsiTextTest, WideTextBecomesUtf8WhateverTheCodePage) {
+  // The test program runs in the system's ANSI code page (1252 here): the
+  // program's text is UTF-8 all the same, so no letter becomes "?".
   struct Case {
     std::u16string wide;
-    std::string ansi;
+    std::string text;
   };
   const Case cases[] = {
       {u"", ""},
       {u"http://127.0.0.1:1200/?nopopup", "http://127.0.0.1:1200/?nopopup"},
-      {u"caf\u00e9 \u00c4 \u20ac \u2019", "caf\xE9 \xC4 \x80 \x92"},
-      // What the code page lacks becomes its default character.
-      {u"\u4e2d\u6587 \u0416", "?? ?"},
-      {u"a\xD800z", "a?z"},  // an unpaired surrogate
+      {u"caf\u00e9 \u00c4 \u20ac \u2019", "caf\xC3\xA9 \xC3\x84 \xE2\x82\xAC \xE2\x80\x99"},
+      {u"\u041e\u0442\u0447\u0451\u0442", "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82"},
+      {u"\u6587\u66f8 \u0416", "\xE6\x96\x87\xE6\x9B\xB8 \xD0\x96"},
+      {u"emoji-\U0001F600", "emoji-\xF0\x9F\x98\x80"},
+      {u"a\xD800z", "a?z"},  // an unpaired surrogate is no character
       {std::u16string(u"nul\0inside", 10), std::string("nul\0inside", 10)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ansi);
-    EXPECT_EQ(os::WideToAnsi(c.wide), c.ansi);
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(os::WideToAnsi(c.wide), c.text);
   }
 }
 
@@ -35,21 +37,16 @@ TEST(AnsiTextTest, LongTextIsConvertedWhole) {
   EXPECT_EQ(os::WideToAnsi(wide), std::string(1 << 20, 'x'));
 }
 
-TEST(AnsiTextTest, LeadBytesAreTheSystemsOwn) {
-  // In a single-byte code page no byte leads; in a double-byte one the
-  // system's table decides, and the backend must say what it says.
+TEST(AnsiTextTest, NoByteLeadsInUtf8) {
+  // No byte of a multi-byte UTF-8 character is ever "\\" or ":", so the name
+  // part needs no lead-byte table, whatever the system's code page.
   for (int byte = 0; byte < 256; ++byte)
-    EXPECT_EQ(os::IsDBCSLeadByte(static_cast<unsigned char>(byte)),
-              ::IsDBCSLeadByte(static_cast<BYTE>(byte)) != FALSE)
-        << byte;
-  if (::GetACP() == 1252) {
-    for (int byte = 0; byte < 256; ++byte)
-      EXPECT_FALSE(os::IsDBCSLeadByte(static_cast<unsigned char>(byte))) << byte;
-  }
+    EXPECT_FALSE(os::IsDBCSLeadByte(static_cast<unsigned char>(byte))) << byte;
+  EXPECT_EQ(os::ExtractFileName("C:\\x\\\xE6\x96\x87\xE6\x9B\xB8.txt"),
+            "\xE6\x96\x87\xE6\x9B\xB8.txt");
 }
 
 TEST(AnsiTextTest, NamePartSplitsAtBackslashAndDriveColon) {
-  if (::GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, not " << ::GetACP();
   struct Case {
     const char* path;
     const char* name;

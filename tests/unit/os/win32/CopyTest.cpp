@@ -268,15 +268,45 @@ TEST_F(CopyTest, TheTemporaryIsHiddenAndThePublishedCopyHasTheSourcesAttributes)
   }
 }
 
-TEST_F(CopyTest, NamesInTheAnsiCodePageKeepTheirCharacters) {
-  if (::GetACP() != 1252) GTEST_SKIP() << "needs code page 1252, not " << ::GetACP();
-  const std::string name = "\xE9t\xE9 \xC4\x80.txt";  // "été Ä€.txt" in code page 1252
-  const std::wstring wideName = L"\u00e9t\u00e9 \u00c4\u20ac.txt";
-  support::WriteFile(sources_.Path() / wideName, "accents");
-  ASSERT_TRUE(os::CopyFileA((sources_.Ansi() + name).c_str(), (drop_.Ansi() + name).c_str(), TRUE))
-      << os::GetLastCopyError();
-  EXPECT_EQ(Listing(drop_.Path()), std::set<std::wstring>{wideName});
-  EXPECT_EQ(support::ReadFile(drop_.Path() / wideName), "accents");
+std::string Utf8(const std::wstring& wide) {
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                        nullptr, nullptr);
+  return text;
+}
+
+TEST_F(CopyTest, NamesOfEveryScriptKeepTheirCharacters) {
+  // The paths are UTF-8, whatever the system's code page (1252 here, which
+  // has none of the letters below but the first two names').
+  const std::wstring names[] = {
+      L"\u00e9t\u00e9 \u00c4\u20ac.txt",
+      L"caf\u00e9.txt",
+      L"\u041e\u0442\u0447\u0451\u0442.txt",
+      L"\u6587\u66f8.txt",
+      L"emoji-\U0001F600.txt",
+  };
+  std::set<std::wstring> landed;
+  for (const std::wstring& name : names) {
+    SCOPED_TRACE(Utf8(name));
+    support::WriteFile(sources_.Path() / name, Utf8(name) + " bytes");
+    ASSERT_TRUE(os::CopyFileA((sources_.Ansi() + Utf8(name)).c_str(),
+                              (drop_.Ansi() + Utf8(name)).c_str(), TRUE))
+        << os::GetLastCopyError();
+    landed.insert(name);
+    EXPECT_EQ(support::ReadFile(drop_.Path() / name), Utf8(name) + " bytes");
+  }
+  EXPECT_EQ(Listing(drop_.Path()), landed);
+}
+
+TEST_F(CopyTest, BytesThatAreNoUtf8NameNoFile) {
+  // "été.txt" in code page 1252: refused, never read as some other name.
+  support::WriteFile(sources_.Path() / L"\u00e9t\u00e9.txt", "accents");
+  EXPECT_FALSE(os::CopyFileA((sources_.Ansi() + "\xE9t\xE9.txt").c_str(),
+                             (drop_.Ansi() + "\xE9t\xE9.txt").c_str(), TRUE));
+  EXPECT_EQ(os::GetLastCopyError(), ERROR_INVALID_NAME);
+  EXPECT_TRUE(Listing(drop_.Path()).empty());
 }
 
 TEST_F(CopyTest, OfCopiesRacingForOneNameExactlyOneLandsWhole) {

@@ -30,9 +30,12 @@ HDROP MakeDrop(const std::vector<std::wstring>& paths) {
   return static_cast<HDROP>(memory);
 }
 
-TEST(DropTest, ReportsCountLengthsAndPathsInTheAnsiCodePage) {
-  const bool cp1252 = ::GetACP() == 1252;
-  HDROP drop = MakeDrop({L"C:\\Users\\me\\one.txt", L"D:\\", L"C:\\x\\\u00e9t\u00e9.doc"});
+TEST(DropTest, ReportsCountLengthsAndPathsInUtf8) {
+  // Whatever the system's code page: 1252 here lacks every letter of the last
+  // three names.
+  HDROP drop = MakeDrop({L"C:\\Users\\me\\one.txt", L"D:\\", L"C:\\x\\\u00e9t\u00e9.doc",
+                         L"C:\\\u041e\u0442\u0447\u0451\u0442.txt", L"C:\\\u6587\u66f8.txt",
+                         L"C:\\emoji-\U0001F600.txt"});
   struct Case {
     UINT index;
     UINT size;  // of the buffer; 0: no buffer, the length alone
@@ -40,15 +43,20 @@ TEST(DropTest, ReportsCountLengthsAndPathsInTheAnsiCodePage) {
     const char* text;
   };
   const Case cases[] = {
-      {0xFFFFFFFF, 0, 3, nullptr},
+      {0xFFFFFFFF, 0, 6, nullptr},
       {0, 0, 19, nullptr},
       {0, 20, 19, "C:\\Users\\me\\one.txt"},
       // Cut short, still ended by a NUL; the length stays the whole path's.
       {0, 8, 19, "C:\\User"},
       {1, 4, 3, "D:\\"},
-      {2, 13, 12, cp1252 ? "C:\\x\\\xE9t\xE9.doc" : nullptr},
-      {3, 0, 0, nullptr},
-      {3, 20, 0, nullptr},
+      {2, 15, 14, "C:\\x\\\xC3\xA9t\xC3\xA9.doc"},
+      // Cut short inside "é": the character goes whole.
+      {2, 7, 14, "C:\\x\\"},
+      {3, 20, 17, "C:\\\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt"},
+      {4, 20, 13, "C:\\\xE6\x96\x87\xE6\x9B\xB8.txt"},
+      {5, 20, 17, "C:\\emoji-\xF0\x9F\x98\x80.txt"},
+      {6, 0, 0, nullptr},
+      {6, 20, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("index " + std::to_string(c.index) + ", size " + std::to_string(c.size));

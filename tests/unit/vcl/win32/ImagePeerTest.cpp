@@ -119,3 +119,63 @@ TEST(ImagePeerTest, APictureWithTooFewBytesDrawsNothing) {
 
 }  // namespace
 }  // namespace vcl::win32::test
+
+namespace vcl::win32::test {
+namespace {
+
+// The monitor's scale changes (or the window moves to a monitor of another
+// scale): the window takes the rectangle the system suggests, its children
+// follow, and the picture is drawn at the new scale.
+TEST(DpiChangeTest, TheWindowTakesTheSuggestedRectangleAndThePictureTheNewScale) {
+  struct Case {
+    UINT dpi;
+    RECT suggested;
+  };
+  const Case cases[] = {
+      {144, {40, 30, 40 + 1050, 30 + 700}},
+      {192, {10, 20, 10 + 1200, 20 + 960}},
+      {96, {100, 80, 100 + 710, 80 + 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    RecordingForm form;
+    TImage image(&form);
+    auto peer = backend::CreateImagePeer(image, form.Peer());
+    constexpr int kPicture = 100;
+    peer->SetPicture(RedOverGreen(kPicture, kPicture));
+    ShowAndPaint(form);
+    HWND window = form.Handle();
+    HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, window, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    RECT suggested = c.suggested;
+    ::SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(c.dpi, c.dpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    RECT outer;
+    ::GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, c.suggested.left);
+    EXPECT_EQ(outer.top, c.suggested.top);
+    EXPECT_EQ(outer.right, c.suggested.right);
+    EXPECT_EQ(outer.bottom, c.suggested.bottom);
+    RECT client;
+    ::GetClientRect(window, &client);
+    RECT childRect;
+    ::GetClientRect(child, &childRect);
+    EXPECT_EQ(childRect.right, client.right);
+    EXPECT_EQ(childRect.bottom, client.bottom);
+    ::DestroyWindow(child);
+    ::UpdateWindow(window);
+    PumpFor(50);
+    // The picture's natural 100 pixels at 96 DPI, as many more as the scale says.
+    const int size = kPicture * static_cast<int>(c.dpi) / 96;
+    const Rect place = PlacePicture(size, size, client.right, client.bottom);
+    ASSERT_EQ(place.width, size);
+    const int middleX = place.x + place.width / 2;
+    EXPECT_EQ(ClientPixel(window, middleX, place.y + 2), kRed);
+    EXPECT_EQ(ClientPixel(window, middleX, place.y + place.height - 3), kGreen);
+    EXPECT_EQ(ClientPixel(window, middleX, place.y - 3), kWhite);
+    EXPECT_EQ(ClientPixel(window, middleX, place.y + place.height + 2), kWhite);
+  }
+}
+
+}  // namespace
+}  // namespace vcl::win32::test

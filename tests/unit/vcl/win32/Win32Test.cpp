@@ -37,7 +37,7 @@ bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
   const DWORD start = ::GetTickCount();
   MSG msg;
   for (;;) {
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       HandleMessage(msg);
       if (done && done()) return true;
     }
