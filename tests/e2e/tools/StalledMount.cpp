@@ -26,10 +26,10 @@ constexpr std::uint64_t kFile = 2;
 constexpr const char* kFileName = "stalled.bin";
 constexpr std::uint64_t kFileSize = std::uint64_t{64} << 20;
 
-volatile sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+volatile sig_atomic_t stopRequested = 0;
+void OnSignal(int) { stopRequested = 1; }
 
-int g_fuse = -1;
+int fuseDevice = -1;
 
 void Reply(std::uint64_t unique, int error, const void* body = nullptr, std::size_t size = 0) {
   fuse_out_header header{};
@@ -39,7 +39,7 @@ void Reply(std::uint64_t unique, int error, const void* body = nullptr, std::siz
   std::vector<char> bytes(header.len);
   std::memcpy(bytes.data(), &header, sizeof header);
   if (error == 0 && size > 0) std::memcpy(bytes.data() + sizeof header, body, size);
-  (void)!write(g_fuse, bytes.data(), bytes.size());
+  (void)!write(fuseDevice, bytes.data(), bytes.size());
 }
 
 fuse_attr AttrOf(std::uint64_t node) {
@@ -123,13 +123,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* mountPoint = argv[1];
-  g_fuse = open("/dev/fuse", O_RDWR | O_CLOEXEC);
-  if (g_fuse < 0) {
+  fuseDevice = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+  if (fuseDevice < 0) {
     std::perror("/dev/fuse");
     return 1;
   }
   const std::string options =
-      "fd=" + std::to_string(g_fuse) + ",rootmode=40000,user_id=0,group_id=0,allow_other";
+      "fd=" + std::to_string(fuseDevice) + ",rootmode=40000,user_id=0,group_id=0,allow_other";
   if (mount("ostrel-stalled", mountPoint, "fuse.ostrel-stalled", MS_NOSUID | MS_NODEV | MS_RDONLY,
             options.c_str()) != 0) {
     std::perror("mount");
@@ -143,10 +143,10 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::vector<char> buffer(FUSE_MIN_READ_BUFFER + (1 << 20));
-  while (g_stop == 0) {
-    pollfd wait{g_fuse, POLLIN, 0};
+  while (stopRequested == 0) {
+    pollfd wait{fuseDevice, POLLIN, 0};
     if (poll(&wait, 1, 200) <= 0) continue;
-    const ssize_t got = read(g_fuse, buffer.data(), buffer.size());
+    const ssize_t got = read(fuseDevice, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR || errno == ENOENT || errno == EAGAIN) continue;
       break;  // ENODEV: unmounted
@@ -158,6 +158,6 @@ int main(int argc, char** argv) {
     Serve(in, buffer.data() + sizeof in);
   }
   umount2(mountPoint, MNT_DETACH);
-  close(g_fuse);
+  close(fuseDevice);
   return 0;
 }
