@@ -76,12 +76,14 @@ class HeadCountingStream final : public httplib::Stream {
   // The next bytes begin a request head.
   void StartRequest() {
     inHead_ = true;
+    headDeadline_ = std::chrono::steady_clock::now() + limits_.headDeadline;
     headBytes_ = 0;
     lineBytes_ = 0;
     lines_ = 0;
     previous_ = 0;
   }
   [[nodiscard]] bool HeadRefused() const { return refused_; }
+  [[nodiscard]] bool HeadTimedOut() const { return timedOut_; }
   [[nodiscard]] bool HasBufferedBytes() const { return next_ < end_; }
   // Writes the library makes after a refused head are dropped: the refusal is answered here.
   ssize_t WriteOwn(const char* data, std::size_t size) { return SendAll(data, size); }
@@ -96,7 +98,7 @@ class HeadCountingStream final : public httplib::Stream {
       return -1;
     }
     if (!HasBufferedBytes()) {
-      if (!is_readable()) {
+      if (inHead_ ? !HeadReadable() : !is_readable()) {
         return -1;
       }
       ssize_t got = 0;
@@ -135,6 +137,23 @@ class HeadCountingStream final : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  // Readable before both the read timeout and the head's deadline; refused past the deadline.
+  bool HeadReadable() {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          headDeadline_ - std::chrono::steady_clock::now())
+                          .count();
+    const int waitMs =
+        static_cast<int>(std::max<long long>(0, std::min<long long>(left, timeouts_.readMs)));
+    if (WaitFor(sock_, POLLIN, waitMs)) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= headDeadline_) {
+      timedOut_ = true;
+      refused_ = true;
+    }
+    return false;
+  }
+
   // Follows the head line by line as the library parses it: lines end with "\n", and a line
   // that is just "\r\n" after the request line ends the head. False once over a limit.
   bool CountHead(const char* bytes, std::size_t count) {
@@ -184,6 +203,8 @@ class HeadCountingStream final : public httplib::Stream {
   std::size_t end_ = 0;
   bool inHead_ = false;
   bool refused_ = false;
+  bool timedOut_ = false;
+  std::chrono::steady_clock::time_point headDeadline_;
   std::size_t headBytes_ = 0;
   std::size_t lineBytes_ = 0;
   std::size_t lines_ = 0;
@@ -236,6 +257,22 @@ bool GuardedHttpServer::process_and_close_socket(socket_t sock) {
     stream.StartRequest();
     bool closed = false;
     served = process_request(stream, left == 1, closed, nullptr);
+    if (stream.HeadTimedOut()) {
+      const std::string page = refusalPage_
+                                   ? refusalPage_(408, "The request took too long to arrive.")
+                                   : std::string("Request timeout\n");
+      const std::string response =
+          "HTTP/1.1 408 Request Timeout\r\n"
+          "Content-Type: text/html; charset=utf-8\r\n"
+          "Content-Length: " +
+          std::to_string(page.size()) +
+          "\r\n"
+          "Connection: close\r\n"
+          "Cache-Control: no-store\r\n\r\n" +
+          page;
+      stream.WriteOwn(response.data(), response.size());
+      break;
+    }
     if (stream.HeadRefused()) {
       const std::string page = refusalPage_
                                    ? refusalPage_(431, "The request's header is too large.")

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -14,14 +15,17 @@ namespace ostrel::localapp {
 struct HeadLimits {
   std::size_t maxHeadBytes = std::size_t{64} << 10;  // request line and header lines together
   std::size_t maxHeaderFields = 100;
+  // For the whole head, from its first byte: the library's read timeout counts per read, so a
+  // client sending a line now and then would hold a serving thread for as long as it likes.
+  std::chrono::milliseconds headDeadline{5000};
 };
 
 // The library's server with its connections served by a loop of our own, because the library
 // (Debian's build, compiled with its defaults) reads a request line or a header line whole,
 // however long, and any number of header lines, before it looks at their size. Here every
 // byte of a request head is counted as the library reads it; a head over the limits ends the
-// connection with 431. Handlers may also ask for the connection to end after their answer,
-// for a request whose body they refused unread.
+// connection with 431, and one not complete within its deadline with 408. Handlers may also ask for
+// the connection to end after their answer, for a request whose body they refused unread.
 class GuardedHttpServer : public httplib::Server {
  public:
   // Renders the page of a refusal the library never sees (431).

@@ -28,6 +28,10 @@ constexpr const char* kJson = "application/json";
 constexpr const char* kPlainText = "text/plain; charset=utf-8";
 // Form posts are small; anything bigger is not a browser using these pages.
 constexpr std::size_t kMaxRequestBody = std::size_t{1} << 20;
+// Each connection holds a thread while it is read: the engine keeps a few open at once, and a
+// handful of slow clients must not leave a page waiting. Past these, a connection waits at
+// most one head's deadline for a thread.
+constexpr std::size_t kServingThreads = 32;
 
 // Route paths are matched as regular expressions by the library, and ".php" must not
 // match "Xphp".
@@ -131,10 +135,9 @@ LocalAppServer::LocalAppServer(ServerConfig config)
   http_.set_payload_max_length(kMaxRequestBody);
   http_.set_default_headers({{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
 
-  auto defaultQueue = http_.new_task_queue;
-  http_.new_task_queue = [this, defaultQueue] {
-    auto* queue =
-        new ConnectionStampingQueue(std::unique_ptr<httplib::TaskQueue>(defaultQueue()), beacons_);
+  http_.new_task_queue = [this] {
+    auto* queue = new ConnectionStampingQueue(
+        std::make_unique<httplib::ThreadPool>(kServingThreads), beacons_);
     // The serving loop has begun when it asks for its queue; a Stop() that came earlier found
     // nothing to stop and is carried out now.
     if (stopRequested_) {

@@ -4,80 +4,126 @@
 
 namespace os {
 
-CopyWorker::CopyWorker(CopyBackend backend) : backend_(std::move(backend)) {}
+struct CopyWorker::State : std::enable_shared_from_this<State> {
+  struct Batch {
+    std::uint64_t number = 0;
+    std::vector<CopyItem> items;
+    std::function<void()> done;
+  };
+
+  State(CopyBackend backend, CopyObserver observer)
+      : backend(std::move(backend)), observer(std::move(observer)) {}
+
+  void Run();
+  void CopyBatch(Batch& batch);
+  [[nodiscard]] bool Cancelled(const Batch& batch) const { return batch.number <= cancelUpTo; }
+  // Runs `task` on the loop's thread unless the program has shut this state down since.
+  void Post(std::function<void()> task);
+
+  const CopyBackend backend;
+  CopyObserver observer;
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Batch> waiting;
+  std::atomic<std::uint64_t> cancelUpTo{0};  // batches numbered up to this one are cancelled
+  std::uint64_t queued = 0;                  // number of the last batch queued
+  bool stopping = false;
+  bool exited = false;  // the thread has left Run
+  std::condition_variable exitedChanged;
+
+  // Loop thread only.
+  std::size_t unfinished = 0;
+  bool shut = false;  // completions posted from now on are dropped
+};
+
+CopyWorker::CopyWorker(CopyBackend backend)
+    : state_(std::make_shared<State>(std::move(backend), CopyObserver{})) {}
 
 CopyWorker::~CopyWorker() { Shutdown(); }
 
-void CopyWorker::SetObserver(CopyObserver observer) { observer_ = std::move(observer); }
+void CopyWorker::SetObserver(CopyObserver observer) { state_->observer = std::move(observer); }
 
 void CopyWorker::Queue(std::vector<CopyItem> items, std::function<void()> done) {
-  ++unfinished_;
-  const std::lock_guard lock(mutex_);
-  waiting_.push_back(Batch{++queued_, generation_, std::move(items), std::move(done)});
-  if (!thread_.joinable()) {
-    stopping_ = false;
-    thread_ = std::thread([this] { Run(); });
-  }
-  wake_.notify_one();
+  ++state_->unfinished;
+  const std::lock_guard lock(state_->mutex);
+  state_->waiting.push_back(State::Batch{++state_->queued, std::move(items), std::move(done)});
+  if (!thread_.joinable()) thread_ = std::thread([state = state_] { state->Run(); });
+  state_->wake.notify_one();
 }
 
 void CopyWorker::CancelAll() {
-  const std::lock_guard lock(mutex_);
-  cancelUpTo_ = queued_;
+  const std::lock_guard lock(state_->mutex);
+  state_->cancelUpTo = state_->queued;
 }
 
-bool CopyWorker::Busy() const { return unfinished_ > 0; }
+bool CopyWorker::Busy() const { return state_->unfinished > 0; }
 
-void CopyWorker::Shutdown() {
-  ++generation_;
-  unfinished_ = 0;
+void CopyWorker::Shutdown(std::chrono::milliseconds bound) {
+  const std::shared_ptr<State> old = state_;
+  old->shut = true;
+  old->unfinished = 0;
+  bool exited = true;
   {
-    const std::lock_guard lock(mutex_);
-    cancelUpTo_ = queued_;
-    stopping_ = true;
+    std::unique_lock lock(old->mutex);
+    old->cancelUpTo = old->queued;
+    old->stopping = true;
+    old->wake.notify_one();
+    if (thread_.joinable())
+      exited = old->exitedChanged.wait_for(lock, bound, [&] { return old->exited; });
   }
-  wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  if (thread_.joinable()) {
+    if (exited) {
+      thread_.join();
+    } else {
+      thread_.detach();  // it holds `old`, and ends on its own or with the process
+    }
+  }
+  state_ = std::make_shared<State>(old->backend, old->observer);
 }
 
-void CopyWorker::Post(std::uint64_t generation, std::function<void()> task) {
-  backend_.post([this, generation, task = std::move(task)] {
-    if (generation == generation_) task();
+void CopyWorker::State::Post(std::function<void()> task) {
+  backend.post([self = shared_from_this(), task = std::move(task)] {
+    if (!self->shut) task();
   });
 }
 
-void CopyWorker::Run() {
+void CopyWorker::State::Run() {
   for (;;) {
     Batch batch;
     {
-      std::unique_lock lock(mutex_);
+      std::unique_lock lock(mutex);
       // Stopping still lets the batches queued before go through, cancelled, so
-      // that each ends; their completions are dropped by generation.
-      wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-      if (waiting_.empty()) return;
-      batch = std::move(waiting_.front());
-      waiting_.pop_front();
+      // that each ends; their completions are dropped once shut down.
+      wake.wait(lock, [this] { return stopping || !waiting.empty(); });
+      if (waiting.empty()) {
+        exited = true;
+        exitedChanged.notify_all();
+        return;
+      }
+      batch = std::move(waiting.front());
+      waiting.pop_front();
     }
     CopyBatch(batch);
   }
 }
 
-void CopyWorker::CopyBatch(Batch& batch) {
+void CopyWorker::State::CopyBatch(Batch& batch) {
   CopyStatus status;
   status.filesTotal = batch.items.size();
   {
-    const std::lock_guard lock(mutex_);
-    status.batchesWaiting = waiting_.size();
+    const std::lock_guard lock(mutex);
+    status.batchesWaiting = waiting.size();
   }
   std::vector<std::uint64_t> sizes(batch.items.size(), 0);
   if (!Cancelled(batch)) {
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-      sizes[i] = backend_.sizeOf(batch.items[i].source);
+      sizes[i] = backend.sizeOf(batch.items[i].source);
       status.bytesTotal += sizes[i];
     }
   }
-  Post(batch.generation, [this, status] {
-    if (observer_.started) observer_.started(status);
+  Post([this, status] {
+    if (observer.started) observer.started(status);
   });
 
   BatchEnd end;
@@ -98,13 +144,13 @@ void CopyWorker::CopyBatch(Batch& batch) {
         lastReport = now;
         CopyStatus shown = status;
         shown.bytesDone = bytesBefore + copied;
-        Post(batch.generation, [this, shown] {
-          if (observer_.progress) observer_.progress(shown);
+        Post([this, shown] {
+          if (observer.progress) observer.progress(shown);
         });
       }
       return true;
     };
-    const int error = backend_.copy(item, progress);
+    const int error = backend.copy(item, progress);
     if (error != 0) {
       // A copy stopped half-way leaves nothing, whatever it answered.
       const bool stopped = Cancelled(batch);
@@ -114,9 +160,9 @@ void CopyWorker::CopyBatch(Batch& batch) {
     ++status.filesDone;
     status.bytesDone = bytesBefore + sizes[i];
   }
-  Post(batch.generation, [this, end = std::move(end), done = std::move(batch.done)] {
-    --unfinished_;
-    if (observer_.ended) observer_.ended(end);
+  Post([this, end = std::move(end), done = std::move(batch.done)] {
+    --unfinished;
+    if (observer.ended) observer.ended(end);
     if (done) done();
   });
 }

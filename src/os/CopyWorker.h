@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,6 +64,8 @@ class CopyWorker {
   static constexpr int kCancelled = -1;
   // How often progress reaches the loop at most.
   static constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+  // How long Shutdown waits for a copy to take note of being stopped.
+  static constexpr auto kShutdownBound = std::chrono::milliseconds(1500);
 
   explicit CopyWorker(CopyBackend backend);
   ~CopyWorker();
@@ -77,39 +80,21 @@ class CopyWorker {
   // Whether a batch is being copied or waiting, as the loop's thread sees it:
   // until the last `done` has run.
   [[nodiscard]] bool Busy() const;
-  // Cancels everything, waits for the thread, and never runs the `done` of what
-  // was queued. For the end of the program; Queue starts afresh afterwards.
-  void Shutdown();
+  // Cancels everything and never runs the `done` of what was queued. For the
+  // end of the program; Queue starts afresh afterwards. Waits for the thread at
+  // most `bound`: a copy blocked in the kernel (a source on a mount that stopped
+  // answering) cannot take note of being stopped, and is left behind to end on
+  // its own or with the process. What it has written has no name until it is
+  // complete (see FileCopy), so nothing partial is left.
+  void Shutdown(std::chrono::milliseconds bound = kShutdownBound);
 
  private:
-  struct Batch {
-    std::uint64_t number;
-    std::uint64_t generation;
-    std::vector<CopyItem> items;
-    std::function<void()> done;
-  };
+  // What the thread works on. The thread holds it too, so that one left behind
+  // by Shutdown never reaches into a worker that has started afresh or is gone.
+  struct State;
 
-  void Run();
-  void CopyBatch(Batch& batch);
-  [[nodiscard]] bool Cancelled(const Batch& batch) const { return batch.number <= cancelUpTo_; }
-  // Runs `task` on the loop's thread unless the program has shut the batches
-  // of that generation down since.
-  void Post(std::uint64_t generation, std::function<void()> task);
-
-  CopyBackend backend_;
-  CopyObserver observer_;
-
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Batch> waiting_;
-  std::atomic<std::uint64_t> cancelUpTo_{0};  // batches numbered up to this one are cancelled
-  std::uint64_t queued_ = 0;                  // number of the last batch queued
-  bool stopping_ = false;
+  std::shared_ptr<State> state_;
   std::thread thread_;
-
-  // Loop thread only.
-  std::size_t unfinished_ = 0;
-  std::uint64_t generation_ = 0;  // completions of an earlier generation are dropped
 };
 
 }  // namespace os

@@ -3,6 +3,7 @@
 // page, which lists them. Drags that name no file of this machine, and drags
 // that the page itself starts, are no drops.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -503,6 +504,55 @@ TEST_F(DropTest, ClosingTheWindowDuringALongDropAsksWhetherToStopTheCopies) {
     ExpectWholeCopy(entry.path(), sources_ / entry.path().filename());
   }
   RemoveLargeCopies(large);
+}
+
+// A source on a mount that stops answering (a hung share): its reads never
+// return. The window stays alive after Cancel, closing ends the launcher within
+// two seconds all the same, and the drop folder is left as it was.
+TEST_F(DropTest, ASourceThatStopsAnsweringHoldsUpNeitherTheWindowNorTheClose) {
+  if (::getuid() != 0 || !fs::exists("/dev/fuse")) GTEST_SKIP() << "mounting needs root and FUSE";
+  const fs::path share = sources_ / "share";
+  fs::create_directories(share);
+  Process mount = XSession().Start({OSTREL_STALLEDMOUNT_PATH, share.string()}, {}, true);
+  if (mount.ReadLine(10s) != std::optional<std::string>("ready"))
+    GTEST_SKIP() << "no FUSE mount here: " << XSession().LogText(mount);
+  struct Unmount {
+    Process& mount;
+    fs::path share;
+    ~Unmount() {
+      mount.Terminate();
+      ::umount2(share.c_str(), MNT_DETACH);
+    }
+  } unmount{mount, share};
+
+  const Rect page = StartLauncher();
+  ASSERT_FALSE(page.empty());
+  const auto window = X().FindWindow(Session::LauncherTitle());
+  ASSERT_TRUE(window.has_value());
+  const Rect source = StartDragSource(std::vector<fs::path>{share / "stalled.bin"});
+  ASSERT_FALSE(source.empty());
+  DragAndDrop(source.Centre(), OnThePage(page));
+  ASSERT_TRUE(WaitUntil([&] { return BarShown(page); }, kDropTimeout)) << "no progress bar";
+
+  // Cancel: the window answers a second start while the share still holds
+  // the read the copy was waiting for.
+  UserInput().Key("Escape");
+  Process second = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
+  EXPECT_EQ(second.Wait(20s), std::optional<int>(255)) << XSession().LogText(second);
+
+  // Closing: a question if the copy has not yet taken note (answered "Stop
+  // copying"); either way the launcher ends within two seconds.
+  X().Activate(*window);
+  WaitUntil([&] { return X().ActiveWindow() == window; }, kPageTimeout);
+  X().Close(*window);
+  const auto asked = [&] {
+    const auto active = X().ActiveWindow();
+    return active.has_value() && active != window && X().Pid(*active) == launcher_.Pid();
+  };
+  if (WaitUntil([&] { return asked() || !launcher_.Running(); }, 5s) && asked())
+    UserInput().Key("s", kAlt);
+  EXPECT_EQ(launcher_.Wait(2s), std::optional<int>(0)) << "the launcher waited for the share";
+  EXPECT_TRUE(fs::is_empty(DropFolder())) << ::testing::PrintToString(Listing(DropFolder()));
 }
 
 }  // namespace

@@ -136,6 +136,49 @@ TEST_F(NavigationTest, TheLogoStaysWhileTheEngineIsTooBusyToDraw) {
   EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 3s));
 }
 
+// The server comes up at any moment of the recovery cycle: whatever it meets
+// (a try under way, the error page loading, the pause), the page follows within
+// a cycle or two of its first answer.
+TEST_F(NavigationTest, ThePageFollowsTheServerWhenEverItComesUp) {
+  for (const auto delay : {300ms, 1000ms, 3000ms, 6000ms, 9000ms}) {
+    SCOPED_TRACE(std::to_string(delay.count()) + " ms");
+    Process launcher = XSession().StartLauncher();
+    std::this_thread::sleep_for(delay);
+    Process app = XSession().StartLocalApp();
+    EXPECT_TRUE(WaitUntil([&] { return FirstPaintArrived(); }, 5s)) << "the page never came";
+    launcher.Terminate();
+    app.Terminate();
+  }
+}
+
+// The web process held still at moments of the cycle around a failed try (the
+// error page on its way, the step back made meanwhile), and the server up
+// before it goes on: the page comes all the same.
+TEST_F(NavigationTest, ThePageComesWhateverTheEngineWasDoingWhenTheServerCameUp) {
+  for (const auto offset : {0ms, 40ms, 160ms}) {
+    SCOPED_TRACE("stopped " + std::to_string(offset.count()) + " ms after a try");
+    std::optional<ResettingServer> failing;
+    failing.emplace(Session::LauncherPort());
+    ASSERT_TRUE(failing->Listening());
+    Process launcher = XSession().StartLauncher();
+    ASSERT_NE(WaitForLauncherWindow(), 0U);
+    ASSERT_TRUE(WaitUntil([&] { return failing->Connections() >= 3; }, 20s, 1ms));
+    const int tries = failing->Connections();
+    ASSERT_TRUE(WaitUntil([&] { return failing->Connections() > tries; }, 5s, 1ms));
+    std::this_thread::sleep_for(offset);
+    const auto engine = WebProcessOf(launcher);
+    ASSERT_TRUE(engine.has_value()) << "no web process found";
+    ASSERT_EQ(::kill(*engine, SIGSTOP), 0);
+    std::this_thread::sleep_for(1000ms);
+    failing.reset();
+    Process app = XSession().StartLocalApp();
+    ::kill(*engine, SIGCONT);
+    EXPECT_TRUE(WaitUntil([&] { return FirstPaintArrived(); }, 6s)) << "the page never came";
+    launcher.Terminate();
+    app.Terminate();
+  }
+}
+
 TEST_F(NavigationTest, ADeadLinkStepsBackToThePageItWasOn) {
   Process app = StartAppOn("/demo/dead-link", "dead-link");
   Process launcher = XSession().StartLauncher();

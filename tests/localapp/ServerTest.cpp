@@ -364,6 +364,55 @@ TEST_F(ServerTest, RequestsTheServerWouldHoldWholeAreRefusedAndEndTheirConnectio
   }
 }
 
+// Slow clients that send their request head a line at a time, as a slowloris
+// does: a plain GET made meanwhile is answered at once, and each slow one is
+// answered 408 and closed once its head's deadline has passed.
+TEST_F(ServerTest, SlowRequestHeadsNeitherHoldUpOtherRequestsNorTheirThreadForLong) {
+  constexpr int kSlow = 8;
+  std::vector<std::thread> slow;
+  std::vector<std::string> answers(kSlow);
+  std::vector<std::chrono::steady_clock::duration> took(kSlow);
+  for (int i = 0; i < kSlow; ++i) {
+    slow.emplace_back([&, i] {
+      const auto began = std::chrono::steady_clock::now();
+      const int sock = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<std::uint16_t>(port_));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        send(sock, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL);
+        // A line every second, for longer than the deadline; then whatever came.
+        for (int line = 0; line < 8; ++line) {
+          pollfd entry{sock, POLLIN, 0};
+          if (poll(&entry, 1, 1000) > 0) break;
+          send(sock, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+        }
+        char buffer[4096];
+        pollfd entry{sock, POLLIN, 0};
+        while (poll(&entry, 1, 1000) > 0) {
+          const ssize_t got = recv(sock, buffer, sizeof(buffer), 0);
+          if (got <= 0) break;
+          answers[i].append(buffer, static_cast<std::size_t>(got));
+        }
+      }
+      took[i] = std::chrono::steady_clock::now() - began;
+      close(sock);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto began = std::chrono::steady_clock::now();
+  const auto result = Client().Get("/");
+  const auto waited = std::chrono::steady_clock::now() - began;
+  EXPECT_TRUE(result && result->status == 200);
+  EXPECT_LT(waited, std::chrono::seconds(1)) << "a plain GET waited behind the slow heads";
+  for (std::thread& each : slow) each.join();
+  for (int i = 0; i < kSlow; ++i) {
+    EXPECT_EQ(test::FirstStatus(answers[i]), 408) << i;
+    EXPECT_LT(took[i], std::chrono::seconds(7)) << i;
+  }
+}
+
 TEST_F(ServerTest, ShownBeaconsKeepOnlyTheNamesStampedLast) {
   constexpr std::size_t kKept = BeaconLog::kMaxOpenNames;
   const auto show = [this](std::size_t page) {

@@ -16,6 +16,14 @@
 #include "os/UserFolders.h"
 
 namespace browser::webkitgtk {
+namespace {
+
+// How often a stalled recovery cycle is looked for: well beyond a cycle's own
+// step (its timer and the pause after it), so that a cycle under way is never
+// taken for a stalled one.
+constexpr guint kRecoveryCheckMs = 1500;
+
+}  // namespace
 
 WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent)
     : owner_(owner),
@@ -60,6 +68,7 @@ WebKitBrowserPeer::~WebKitBrowserPeer() {
   popups_.reset();
   accelerators_.reset();
   if (restartSource_ != 0) g_source_remove(restartSource_);
+  if (recoveryCheck_ != 0) g_source_remove(recoveryCheck_);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_), this);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_object_unref(view_);
@@ -83,9 +92,13 @@ void WebKitBrowserPeer::GoBack() {
   // A step back that comes before the error page is in view (a busy machine)
   // has no error page to leave yet: it tries the failed address again too, so
   // the cycle goes on rather than stopping on the logo.
+  // With no page in view since a failure and nothing to go back to, the same:
+  // a step back that would do nothing would end the cycle on the logo.
   const bool errorPagePending = !errorPageLoading_.empty();
   errorPageLoading_.clear();
-  if (errorPagePending || (onErrorPage_ && webkit_web_view_can_go_back(view_) == FALSE)) {
+  stepBackPending_ = false;
+  if (errorPagePending ||
+      ((onErrorPage_ || loadFailedSinceCommit_) && webkit_web_view_can_go_back(view_) == FALSE)) {
     const std::string retry = failedUri_;
     webkit_web_view_load_uri(view_, retry.c_str());
     return;
@@ -165,9 +178,23 @@ void WebKitBrowserPeer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event
   auto* self = static_cast<WebKitBrowserPeer*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
     const char* committed = webkit_web_view_get_uri(view);
-    self->onErrorPage_ = !self->errorPageLoading_.empty() && committed != nullptr &&
-                         self->errorPageLoading_ == committed;
+    // The error page is known by its address and by having no answer of a
+    // server behind it: its load may commit after a step back that was meant
+    // to replace it (the engine took it up before it heard of the step back),
+    // and it is the error page all the same.
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+    WebKitURIResponse* response =
+        resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+    const bool answered = response != nullptr && webkit_uri_response_get_status_code(response) != 0;
+    self->onErrorPage_ =
+        !answered && committed != nullptr &&
+        ((!self->errorPageLoading_.empty() && self->errorPageLoading_ == committed) ||
+         (!self->failedUri_.empty() && self->failedUri_ == committed));
     self->errorPageLoading_.clear();
+    if (!self->onErrorPage_ && self->recoveryCheck_ != 0) {
+      g_source_remove(self->recoveryCheck_);
+      self->recoveryCheck_ = 0;
+    }
     if (!self->onErrorPage_ && self->loadFailedSinceCommit_) {
       self->loadFailedSinceCommit_ = false;
       self->ApplyVisibility();
@@ -213,6 +240,30 @@ gboolean WebKitBrowserPeer::OnRestartDue(gpointer data) {
   if (self->restartUri_.empty()) return G_SOURCE_REMOVE;
   webkit_web_view_load_uri(self->view_, self->restartUri_.c_str());
   return G_SOURCE_REMOVE;
+}
+
+// The recovery cycle is the program's: an error page, its step back, another
+// try. It stops for good should the engine drop the try the step back began (a
+// late commit of the error page it replaced, a load superseded): then no page
+// is in view since the failure, nothing loads and no step back is due. The
+// error page is announced again then, and the cycle goes on.
+gboolean WebKitBrowserPeer::OnRecoveryCheck(gpointer data) {
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  const bool noPage = self->onErrorPage_ || self->loadFailedSinceCommit_;
+  if (!noPage) {
+    self->recoveryCheck_ = 0;
+    return G_SOURCE_REMOVE;
+  }
+  if (self->stepBackPending_ || self->engineGone_ || self->restartSource_ != 0 ||
+      webkit_web_view_is_loading(self->view_) != FALSE || self->failedUri_.empty())
+    return G_SOURCE_CONTINUE;
+  const std::string errorAddress = ErrorPageAddress(self->failedUri_);
+  if (self->AnnounceNavigation(errorAddress.c_str())) {
+    self->stepBackPending_ = true;
+    self->loadFailedSinceCommit_ = true;
+    self->ApplyVisibility();
+  }
+  return G_SOURCE_CONTINUE;
 }
 
 // Closing the window gives the page the say a browser gives it when a tab is
@@ -264,6 +315,9 @@ gboolean WebKitBrowserPeer::OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, g
   // the history (the engine keeps the list right when this happens here).
   const std::string errorAddress = ErrorPageAddress(uri);
   if (!self->AnnounceNavigation(errorAddress.c_str())) return TRUE;
+  self->stepBackPending_ = true;
+  if (self->recoveryCheck_ == 0)
+    self->recoveryCheck_ = g_timeout_add(kRecoveryCheckMs, OnRecoveryCheck, self);
   self->failedUri_ = uri;
   self->errorPageLoading_ = uri;
   self->loadFailedSinceCommit_ = true;

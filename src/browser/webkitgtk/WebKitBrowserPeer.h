@@ -44,6 +44,7 @@ class WebKitBrowserPeer final : public BrowserPeer {
   static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                      gpointer self);
   static gboolean OnRestartDue(gpointer self);
+  static gboolean OnRecoveryCheck(gpointer self);
   static void OnResponsivenessChanged(WebKitWebView*, GParamSpec*, gpointer self);
   bool AnnounceNavigation(const char* uri);
   // The form's close, held until the page has had its say (see HoldClose).
@@ -68,6 +69,11 @@ class WebKitBrowserPeer final : public BrowserPeer {
   std::string failedUri_;
   // The error page's own load, which the layer has announced already.
   std::string errorPageLoading_;
+  // The program has heard of an error page and not yet stepped back from it.
+  bool stepBackPending_ = false;
+  // Looks now and then, from a failed load until a page has come, whether the
+  // recovery cycle still goes on (see OnRecoveryCheck).
+  guint recoveryCheck_ = 0;
 
   // The first address the program opened: what comes back after the web
   // process ended before any page was shown.

@@ -85,6 +85,20 @@ void CopyProgressBar::ShowProgress(const std::string& text, double fraction) {
   }
   gtk_widget_show(progress_);
   gtk_button_set_label(GTK_BUTTON(button_), "Cancel");
+  gtk_widget_set_sensitive(button_, TRUE);
+  gtk_widget_show(bar_);
+}
+
+void CopyProgressBar::ShowStopping() {
+  if (!Build()) return;
+  if (reportTimeout_ != 0) g_source_remove(reportTimeout_);
+  reportTimeout_ = 0;
+  reporting_ = false;
+  gtk_label_set_text(GTK_LABEL(label_), "Stopping…");
+  gtk_widget_show(progress_);
+  gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progress_));
+  gtk_button_set_label(GTK_BUTTON(button_), "Cancel");
+  gtk_widget_set_sensitive(button_, FALSE);
   gtk_widget_show(bar_);
 }
 
@@ -95,6 +109,7 @@ void CopyProgressBar::ShowReport(const std::string& text) {
   gtk_label_set_text(GTK_LABEL(label_), text.c_str());
   gtk_widget_hide(progress_);
   gtk_button_set_label(GTK_BUTTON(button_), "Close");
+  gtk_widget_set_sensitive(button_, TRUE);
   gtk_widget_show(bar_);
   if (reportTimeout_ != 0) g_source_remove(reportTimeout_);
   reportTimeout_ = g_timeout_add_seconds(kReportSeconds, OnReportTimeout, this);

@@ -20,6 +20,9 @@ class CopyProgressBar {
   void SetHost(GtkWidget* widget);
   // `fraction` of the bytes, or below 0 when their total is not known.
   void ShowProgress(const std::string& text, double fraction);
+  // After Cancel, until the copy being made takes note: a copy blocked on a
+  // source that stopped answering may take long, and the bar says so at once.
+  void ShowStopping();
   // Stays until dismissed or for a few seconds.
   void ShowReport(const std::string& text);
   void Hide();

@@ -97,8 +97,7 @@ std::string ReasonOf(int error) {
 
 class DesktopCopies {
  public:
-  DesktopCopies()
-      : worker_(CopyBackend{CopyOne, SizeOf, PostToLoop}), bar_([this] { worker_.CancelAll(); }) {
+  DesktopCopies() : worker_(CopyBackend{CopyOne, SizeOf, PostToLoop}), bar_([this] { Cancel(); }) {
     worker_.SetObserver({[this](const CopyStatus& status) { Started(status); },
                          [this](const CopyStatus& status) { Progressed(status); },
                          [this](const BatchEnd& end) { Ended(end); }});
@@ -114,6 +113,7 @@ class DesktopCopies {
   gtk::CopyProgressBar& Bar() { return bar_; }
 
   void Queue(std::vector<CopyItem> items, std::function<void()> done) {
+    stopping_ = false;
     const bool wasIdle = !worker_.Busy();
     worker_.Queue(std::move(items), std::move(done));
     if (wasIdle && showTimer_ == 0) {
@@ -121,7 +121,16 @@ class DesktopCopies {
     }
   }
 
+  // The bar answers at once; the copy under way stops when it next gets to
+  // ask, which a source that stopped answering may put off for good.
+  void Cancel() {
+    worker_.CancelAll();
+    stopping_ = true;
+    if (bar_.Visible() && !bar_.Reporting()) bar_.ShowStopping();
+  }
+
   void Stop() {
+    stopping_ = false;
     worker_.Shutdown();
     if (showTimer_ != 0) g_source_remove(showTimer_);
     showTimer_ = 0;
@@ -143,6 +152,7 @@ class DesktopCopies {
   void Ended(const BatchEnd& end) {
     failures_.insert(failures_.end(), end.failures.begin(), end.failures.end());
     if (worker_.Busy()) return;
+    stopping_ = false;
     if (showTimer_ != 0) g_source_remove(showTimer_);
     showTimer_ = 0;
     if (failures_.empty()) {
@@ -154,6 +164,10 @@ class DesktopCopies {
   }
 
   void Show() {
+    if (stopping_) {
+      bar_.ShowStopping();
+      return;
+    }
     const double fraction =
         last_.bytesTotal > 0 ? static_cast<double>(last_.bytesDone) / last_.bytesTotal : -1.0;
     bar_.ShowProgress(ProgressText(last_), fraction);
@@ -190,6 +204,7 @@ class DesktopCopies {
   CopyStatus last_;
   std::vector<CopyFailure> failures_;
   guint showTimer_ = 0;
+  bool stopping_ = false;  // cancelled, and the copies have not all ended yet
 };
 
 DesktopCopies& Copies() {
@@ -213,7 +228,7 @@ bool TakeCopyKey(const GdkEvent& event) {
   if (Copies().Bar().Reporting()) {
     Copies().Bar().Hide();
   } else {
-    Copies().Worker().CancelAll();
+    Copies().Cancel();
   }
   return true;
 }

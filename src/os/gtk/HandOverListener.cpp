@@ -2,6 +2,11 @@
 // read on the GUI thread. Only this user's copies are heard, and of what they
 // send only a restore request and a request to come to the front (with the
 // activation token of the start that asked).
+//
+// A start writes its records at once and goes; a peer that connects and says
+// nothing must not cost the window its descriptors. So only a few connections
+// are heard at a time (those over the limit are closed as they come in), and a
+// connection that has not finished a record within a second is dropped.
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,10 +29,15 @@ using posix::kPost;
 using posix::ReadRecord;
 using posix::RecordReader;
 
+// Starts racing each other are a few at a time; more is a flood.
+constexpr unsigned kMaxConnections = 8;
+constexpr guint kRecordDeadlineMs = 1000;
+
 struct Listener {
   HandOverReceiver receiver;
   HWND window = nullptr;
   GSocketService* service = nullptr;
+  unsigned connections = 0;
 };
 
 Listener& TheListener() {
@@ -37,9 +47,33 @@ Listener& TheListener() {
 
 struct Connection {
   GSocketConnection* connection;
+  GCancellable* cancellable;
+  guint deadline;
   RecordReader records;
   char chunk[1024];
 };
+
+gboolean OnDeadline(gpointer data) {
+  auto* reader = static_cast<Connection*>(data);
+  reader->deadline = 0;
+  // The pending read ends cancelled, and OnChunkRead drops the connection.
+  g_cancellable_cancel(reader->cancellable);
+  return G_SOURCE_REMOVE;
+}
+
+void Restart(Connection* reader) {
+  if (reader->deadline != 0) g_source_remove(reader->deadline);
+  reader->deadline = g_timeout_add(kRecordDeadlineMs, OnDeadline, reader);
+}
+
+void Drop(Connection* reader) {
+  if (reader->deadline != 0) g_source_remove(reader->deadline);
+  g_io_stream_close(G_IO_STREAM(reader->connection), nullptr, nullptr);
+  g_object_unref(reader->connection);
+  g_object_unref(reader->cancellable);
+  --TheListener().connections;
+  delete reader;
+}
 
 void ReadNext(Connection* reader);
 
@@ -63,14 +97,15 @@ void OnChunkRead(GObject* source, GAsyncResult* result, gpointer data) {
   const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
   if (read > 0) {
     for (const ReadRecord& record :
-         reader->records.Feed({reader->chunk, static_cast<std::size_t>(read)}))
+         reader->records.Feed({reader->chunk, static_cast<std::size_t>(read)})) {
       Act(record);
+      Restart(reader);
+    }
   }
   // Ended, failed or sent what no copy sends: the connection is dropped,
   // and with it any record it left unfinished.
   if (read <= 0 || reader->records.Broken()) {
-    g_object_unref(reader->connection);
-    delete reader;
+    Drop(reader);
     return;
   }
   ReadNext(reader);
@@ -78,8 +113,8 @@ void OnChunkRead(GObject* source, GAsyncResult* result, gpointer data) {
 
 void ReadNext(Connection* reader) {
   GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(reader->connection));
-  g_input_stream_read_async(in, reader->chunk, sizeof reader->chunk, G_PRIORITY_DEFAULT, nullptr,
-                            OnChunkRead, reader);
+  g_input_stream_read_async(in, reader->chunk, sizeof reader->chunk, G_PRIORITY_DEFAULT,
+                            reader->cancellable, OnChunkRead, reader);
 }
 
 gboolean OnIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer) {
@@ -89,8 +124,14 @@ gboolean OnIncoming(GSocketService*, GSocketConnection* connection, GObject*, gp
   const bool sameUser =
       credentials != nullptr && g_credentials_get_unix_user(credentials, nullptr) == getuid();
   if (credentials != nullptr) g_object_unref(credentials);
-  if (!sameUser) return TRUE;
-  auto* reader = new Connection{G_SOCKET_CONNECTION(g_object_ref(connection)), {}, {}};
+  if (!sameUser || TheListener().connections >= kMaxConnections) {
+    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+    return TRUE;
+  }
+  ++TheListener().connections;
+  auto* reader =
+      new Connection{G_SOCKET_CONNECTION(g_object_ref(connection)), g_cancellable_new(), 0, {}, {}};
+  Restart(reader);
   ReadNext(reader);
   return TRUE;
 }

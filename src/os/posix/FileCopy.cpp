@@ -13,6 +13,13 @@
 // that is refused. Replacing (failIfExists false) is a plain rename() of a named
 // temporary, which is atomic: readers see the old file or the new, never a mix.
 //
+// A source on a network share or a user-space file system may stop answering,
+// and a read the file system has taken up then waits in the kernel, beyond any
+// signal, until it answers: a thread stuck there would keep the whole process
+// from ending. Such sources are read by a child process (cat) into a pipe
+// instead; the copy waits on the pipe, asks whether to go on while it waits,
+// and when stopped leaves the child to end whenever the share lets it.
+//
 // Nothing is fsync'ed: a drop copies thousands of small files at times, and the
 // copy is no more durable than one made with cp. What is promised is that the
 // published name only ever holds all of the bytes.
@@ -26,9 +33,14 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -37,11 +49,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+extern char** environ;
 
 namespace os {
 namespace {
@@ -228,6 +248,122 @@ int CopyByReadWrite(int in, int out, Progress progress, std::uint64_t copied) {
   }
 }
 
+// File systems whose reads may wait on a server, or on a process, that stopped
+// answering.
+bool IsRemoteType(std::string_view type) {
+  for (const std::string_view remote :
+       {"fuse", "nfs", "cifs", "smb", "9p", "ceph", "afs", "coda", "ncp", "gfs", "gluster",
+        "lustre", "ocfs", "davfs", "sshfs", "virtiofs"}) {
+    if (type.substr(0, remote.size()) == remote) return true;
+  }
+  return false;
+}
+
+// Looked up by the device number in the mount table, which asks nothing of the
+// file system itself; remembered per device.
+bool OnRemoteFileSystem(dev_t device) {
+  static std::mutex mutex;
+  static std::map<dev_t, bool> known;
+  const std::lock_guard lock(mutex);
+  if (const auto found = known.find(device); found != known.end()) return found->second;
+  bool remote = false;
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line;
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  while (std::getline(mounts, line)) {
+    // id parent major:minor root point options [optional fields] - type source ...
+    std::istringstream fields(line);
+    std::string id;
+    std::string parent;
+    std::string numbers;
+    fields >> id >> parent >> numbers;
+    if (numbers != wanted) continue;
+    const auto dash = line.find(" - ");
+    if (dash == std::string::npos) break;
+    std::istringstream rest(line.substr(dash + 3));
+    std::string type;
+    rest >> type;
+    remote = IsRemoteType(type);
+    break;
+  }
+  known.emplace(device, remote);
+  return remote;
+}
+
+// Readers stopped while their share did not answer: reaped once they have ended.
+void ReapStoppedReaders(pid_t more = 0) {
+  static std::mutex mutex;
+  static std::vector<pid_t> stopped;
+  const std::lock_guard lock(mutex);
+  if (more > 0) stopped.push_back(more);
+  std::erase_if(stopped, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// How often a copy waiting on its reader asks whether to go on.
+constexpr int kReaderPollMs = 100;
+
+// Copies `in` (on a share) through a child process reading it into a pipe.
+int CopyThroughReader(int in, int out, Progress progress) {
+  ReapStoppedReaders();
+  std::array<int, 2> pipe{-1, -1};
+  if (::pipe2(pipe.data(), O_CLOEXEC) != 0) return errno;
+  Fd readEnd(pipe[0]);
+  Fd writeEnd(pipe[1]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
+  std::array<char*, 2> argv{const_cast<char*>("cat"), nullptr};
+  pid_t reader = -1;
+  const int spawned = ::posix_spawn(&reader, "/bin/cat", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return spawned;
+  writeEnd = Fd();  // the reader's alone: its end is what ends the data
+
+  static thread_local std::unique_ptr<char[]> buffer;
+  if (!buffer) buffer = std::make_unique<char[]>(kBufferSize);
+  std::uint64_t copied = 0;
+  int error = 0;
+  for (;;) {
+    pollfd ready{readEnd.get(), POLLIN, 0};
+    const int polled = ::poll(&ready, 1, kReaderPollMs);
+    if (polled < 0 && errno != EINTR) {
+      error = errno;
+      break;
+    }
+    if (polled <= 0) {
+      if (!GoOn(progress, copied)) {
+        error = ECANCELED;
+        break;
+      }
+      continue;
+    }
+    const ssize_t got = ::read(readEnd.get(), buffer.get(), kBufferSize);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (got == 0) break;
+    if (!WriteAll(out, buffer.get(), static_cast<std::size_t>(got), error)) break;
+    copied += static_cast<std::uint64_t>(got);
+    if (!GoOn(progress, copied)) {
+      error = ECANCELED;
+      break;
+    }
+  }
+  if (error != 0) {
+    ::kill(reader, SIGKILL);
+    ReapStoppedReaders(reader);
+    return error;
+  }
+  int status = 0;
+  while (::waitpid(reader, &status, 0) < 0 && errno == EINTR) {
+  }
+  // The reader says nothing of why it failed; the share's error was an I/O one.
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
+}
+
 // Errors by which a file system says it cannot do the operation for these two
 // files, as opposed to an error of the copy itself (EIO, ENOSPC, EDQUOT, ...).
 bool IsUnsupported(int error) {
@@ -249,6 +385,7 @@ bool IsUnsupported(int error) {
 // shares the source's blocks (btrfs, XFS), copy_file_range stays in the kernel or
 // on the server, and read/write works everywhere.
 int CopyData(int in, int out, const struct stat& info, Progress progress) {
+  if (OnRemoteFileSystem(info.st_dev)) return CopyThroughReader(in, out, progress);
   // A size of 0 is either an empty file or a /proc-style file whose size is not
   // known in advance; only reading tells which.
   if (info.st_size <= 0) return CopyByReadWrite(in, out, progress, 0);

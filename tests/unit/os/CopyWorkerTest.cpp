@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -215,6 +216,69 @@ TEST(CopyWorkerTest, ShutdownStopsTheCopiesAndRunsNoCompletion) {
   copies.Finish();
   EXPECT_THAT(copies.done, ElementsAre("after"));
   EXPECT_THAT(copies.Copied(), ElementsAre("slow", "c"));
+}
+
+// A copy blocked in the kernel (a source on a hung mount) never asks whether to
+// go on. Shutdown waits for it only within its bound and leaves it behind; what
+// it hands back when it does end is dropped, and a worker started afresh copies
+// on meanwhile. Everything the stuck thread touches is shared, so that it may
+// outlive this test's locals.
+TEST(CopyWorkerTest, ShutdownLeavesACopyStuckInTheKernelBehindWithinItsBound) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stuck = false;
+    bool release = false;
+    std::deque<std::function<void()>> tasks;
+    std::vector<std::string> copied;
+  };
+  auto shared = std::make_shared<Shared>();
+  os::CopyWorker worker(os::CopyBackend{
+      [shared](const os::CopyItem& item, const std::function<bool(std::uint64_t)>&) {
+        std::unique_lock lock(shared->mutex);
+        shared->copied.push_back(item.source);
+        if (item.source == "stuck") {
+          shared->stuck = true;
+          shared->changed.notify_all();
+          shared->changed.wait(lock, [&] { return shared->release; });
+        }
+        return 0;
+      },
+      [](const std::string&) -> std::uint64_t { return 1; },
+      [shared](std::function<void()> task) {
+        const std::lock_guard lock(shared->mutex);
+        shared->tasks.push_back(std::move(task));
+        shared->changed.notify_all();
+      }});
+  std::vector<std::string> done;
+  worker.Queue({{"stuck", "to/stuck"}}, [&] { done.push_back("stuck"); });
+  {
+    std::unique_lock lock(shared->mutex);
+    shared->changed.wait(lock, [&] { return shared->stuck; });
+  }
+  worker.CancelAll();
+  const auto began = std::chrono::steady_clock::now();
+  worker.Shutdown(std::chrono::milliseconds(200));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+  EXPECT_FALSE(worker.Busy());
+
+  worker.Queue({{"after", "to/after"}}, [&] { done.push_back("after"); });
+  {
+    const std::lock_guard lock(shared->mutex);
+    shared->release = true;  // the mount answers again, late
+    shared->changed.notify_all();
+  }
+  while (worker.Busy()) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(shared->mutex);
+      shared->changed.wait(lock, [&] { return !shared->tasks.empty(); });
+      task = std::move(shared->tasks.front());
+      shared->tasks.pop_front();
+    }
+    task();
+  }
+  EXPECT_THAT(done, ElementsAre("after"));
 }
 
 }  // namespace

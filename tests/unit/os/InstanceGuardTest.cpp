@@ -6,7 +6,9 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +28,24 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The running copy for the flood test, with fewer descriptors than the flood
+// has connections: this test program started again with these set in its
+// environment is only that, before any test runs.
+constexpr const char* kFloodListenerFolder = "OSTREL_TEST_FLOOD_LISTENER_FOLDER";
+constexpr const char* kFloodListenerReport = "OSTREL_TEST_FLOOD_LISTENER_REPORT";
+[[maybe_unused]] const bool kIsFloodListener = [] {
+  const char* folder = std::getenv(kFloodListenerFolder);
+  const char* report = std::getenv(kFloodListenerReport);
+  if (folder == nullptr || report == nullptr) return false;
+  const rlimit few{256, 256};
+  setrlimit(RLIMIT_NOFILE, &few);
+  os::posix::OverrideRuntimeFolder(std::string(folder));
+  const int heard = std::atoi(report);
+  os::PublishMainWindow(reinterpret_cast<HWND>(0x1234), "FloodWindow",
+                        {nullptr, [heard](const std::string&) { (void)!write(heard, "!", 1); }});
+  for (;;) g_main_context_iteration(nullptr, TRUE);
+}();
 
 class InstanceGuardTest : public ::testing::Test {
  protected:
@@ -195,6 +215,81 @@ TEST_F(InstanceGuardTest, StartsAgainstACopyThatNeverAcceptsEndWithinTheirBound)
   }
   EXPECT_LT(found, kStarts) << "the backlog cannot have taken every start";
   close(listener);
+}
+
+// A flood of idle connections to the running copy's channel: the copy hears a
+// few at a time and drops those that send nothing, so it never runs out of
+// descriptors, and a real start made during the flood still gets through.
+TEST_F(InstanceGuardTest, AFloodOfIdleConnectionsNeitherStarvesTheCopyNorBlocksARealStart) {
+  constexpr int kIdle = 1100;
+  int heard[2];
+  ASSERT_EQ(pipe(heard), 0);
+  const pid_t running = fork();
+  ASSERT_GE(running, 0);
+  if (running == 0) {
+    // A process of its own, started afresh: this one may have its listener already.
+    const std::string fd = std::to_string(heard[1]);
+    setenv(kFloodListenerFolder, (root_ / "runtime").c_str(), 1);
+    setenv(kFloodListenerReport, fd.c_str(), 1);
+    execl("/proc/self/exe", "flood-listener", nullptr);
+    _exit(127);
+  }
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  const fs::path channel = root_ / "runtime" / "FloodWindow.socket";
+  for (int i = 0; i < 200 && !fs::exists(channel); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  // Each connect waits a moment for room in the backlog; a copy that stopped
+  // accepting ends the flood early.
+  std::vector<int> idle;
+  int refusedInARow = 0;
+  for (int i = 0; i < kIdle && refusedInARow < 20; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const timeval wait{0, 100000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, channel.c_str(), sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      idle.push_back(fd);
+      refusedInARow = 0;
+    } else {
+      close(fd);
+      ++refusedInARow;
+    }
+  }
+  EXPECT_EQ(idle.size(), static_cast<std::size_t>(kIdle)) << "the copy stopped accepting";
+  const auto floodEnded = std::chrono::steady_clock::now();
+
+  // A start while the flood still holds its connections open.
+  const auto began = std::chrono::steady_clock::now();
+  bool got = false;
+  while (!got && std::chrono::steady_clock::now() - began < std::chrono::seconds(6)) {
+    const HWND window = os::FindWindowA("FloodWindow", "Ostrel");
+    if (window != nullptr) os::SetForegroundWindow(window);
+    pollfd wait{heard[0], POLLIN, 0};
+    got = poll(&wait, 1, 500) == 1;
+  }
+  EXPECT_TRUE(got) << "the start's request was never heard";
+
+  // Every idle connection has been closed by the copy after its second.
+  std::this_thread::sleep_until(floodEnded + std::chrono::milliseconds(1500));
+  std::size_t open = 0;
+  for (int fd : idle) {
+    char byte = 0;
+    const ssize_t n = recv(fd, &byte, 1, MSG_DONTWAIT);
+    if (n < 0 && errno == EAGAIN) ++open;
+    close(fd);
+  }
+  EXPECT_EQ(open, 0U) << "idle connections the copy still holds";
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  close(heard[0]);
+  close(heard[1]);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "browser/webkitgtk/Zoom.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -84,6 +89,53 @@ TEST_F(ZoomStoreTest, AFailedSaveLeavesTheKeptLevel) {
   fs::create_directory(folder_ / "zoom.new");  // the new file cannot be written
   EXPECT_FALSE(store.Save(200));
   EXPECT_EQ(store.Load(), 80);
+}
+
+// What may stand where the zoom file belongs. Each row's Load must come back at
+// once with the default; a FIFO is opened for writing after the bound so that an
+// open that waits for a writer ends and the test fails instead of hanging.
+TEST_F(ZoomStoreTest, OnlyASmallRegularFileIsReadAndNothingHoldsTheStartUp) {
+  std::ofstream(folder_ / "elsewhere") << "200\n";
+  ::mkfifo((folder_ / "pipe").c_str(), 0600);
+  struct Row {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Row> rows = {
+      {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }},
+      {"a link to a FIFO", [&](const fs::path& p) { fs::create_symlink(folder_ / "pipe", p); }},
+      {"a link to a level",
+       [&](const fs::path& p) { fs::create_symlink(folder_ / "elsewhere", p); }},
+      {"a long file",
+       [](const fs::path& p) { std::ofstream(p) << "150" << std::string(100000, ' '); }},
+  };
+  for (const Row& row : rows) {
+    const fs::path zoom = folder_ / "zoom";
+    fs::remove(zoom);
+    row.make(zoom);
+    auto load = std::async(std::launch::async, [&] { return ZoomStore(folder_.string()).Load(); });
+    const bool quick = load.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    if (!quick) {
+      const int writer = ::open((folder_ / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+      const int direct = ::open(zoom.c_str(), O_RDWR | O_NONBLOCK);
+      ::close(writer);
+      ::close(direct);
+    }
+    EXPECT_TRUE(quick) << row.what << " held the start up";
+    EXPECT_EQ(load.get(), 100) << row.what;
+  }
+}
+
+TEST_F(ZoomStoreTest, SavingNeverWritesThroughALinkInTheTemporarysPlace) {
+  std::ofstream(folder_ / "victim") << "precious\n";
+  fs::create_symlink(folder_ / "victim", folder_ / "zoom.new");
+  const ZoomStore store(folder_.string());
+  ASSERT_TRUE(store.Save(175));
+  EXPECT_EQ(store.Load(), 175);
+  EXPECT_FALSE(fs::is_symlink(folder_ / "zoom"));
+  std::ifstream in(folder_ / "victim");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "precious\n");
 }
 
 }  // namespace
