@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "OstrelConstants.h"
@@ -50,27 +51,42 @@ class DownloadTest : public LocalAppTest {
     return std::nullopt;
   }
 
-  // The progress bar in the download bar, read from the window's pixels.
+  // The progress bar in the download bar, read from the window's pixels: the
+  // longest run of its two colours along a row, and the rows that share it.
   std::optional<ShownProgress> Progress(WindowId window) {
     const Image image = X().Capture(window);
-    const int top = std::max(0, image.Bounds().height - kBarHeight);
-    int filled = 0, total = 0;
-    int left = image.Bounds().width, right = -1, upper = image.Bounds().height, lower = -1;
-    for (int y = top; y < image.Bounds().height; ++y) {
-      for (int x = 0; x < image.Bounds().width; ++x) {
-        const Rgb pixel = image.at(x, y);
-        const bool fill = pixel.Distance(kProgressFill) <= kTolerance;
-        if (!fill && pixel.Distance(kProgressTrough) > kTolerance / 2) continue;
-        filled += fill ? 1 : 0;
-        ++total;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        upper = std::min(upper, y);
-        lower = std::max(lower, y);
+    const int width = image.Bounds().width;
+    const int height = image.Bounds().height;
+    const auto inBar = [&](int x, int y) {
+      const Rgb pixel = image.at(x, y);
+      return pixel.Distance(kProgressFill) <= kTolerance ||
+             pixel.Distance(kProgressTrough) <= kTolerance / 2;
+    };
+    // A bar 160 pixels long, not stray pixels of text or buttons.
+    constexpr int kShortestBar = 120;
+    int left = -1, right = -1, upper = -1, lower = -1;
+    for (int y = std::max(0, height - kBarHeight); y < height; ++y) {
+      for (int x = 0; x < width;) {
+        int end = x;
+        while (end < width && inBar(end, y)) ++end;
+        if (end - x >= kShortestBar) {
+          if (upper < 0) {
+            left = x;
+            right = end - 1;
+            upper = y;
+          }
+          if (std::abs(x - left) <= 2 && std::abs(end - 1 - right) <= 2) lower = y;
+        }
+        x = end + 1;
       }
     }
-    // A bar 160 pixels long and a few high, not stray pixels of the page.
-    if (total < 400 || right - left < 100) return std::nullopt;
+    if (upper < 0) return std::nullopt;
+    int filled = 0, total = 0;
+    for (int y = upper; y <= lower; ++y)
+      for (int x = left; x <= right; ++x) {
+        ++total;
+        filled += image.at(x, y).Distance(kProgressFill) <= kTolerance ? 1 : 0;
+      }
     return ShownProgress{static_cast<double>(filled) / total,
                          Rect{left, upper, right - left + 1, lower - upper + 1}};
   }
@@ -197,7 +213,8 @@ TEST_F(DownloadTest, ASlowDownloadShowsItsProgressAndCancelLeavesTheOldFile) {
   ASSERT_TRUE(shown);
   PressCancel(started.window, *shown);
   EXPECT_TRUE(WaitUntil([&] { return !Progress(started.window).has_value(); }, 10s))
-      << "still running";
+      << "still running; the bar at " << shown->bounds.x << "," << shown->bounds.y << " "
+      << shown->bounds.width << "x" << shown->bounds.height;
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ReadAll(existing), "the old file\n");
   EXPECT_TRUE(Leftovers(XSession().Home(), "slow.bin").empty());

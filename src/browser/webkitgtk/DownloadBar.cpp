@@ -18,7 +18,7 @@ constexpr guint kEndedRowSeconds = 10;
 constexpr const char* kStyle =
     "#ostrel-download-bar { background-color: rgba(32, 32, 32, 0.92); color: #ffffff;"
     " padding: 2px 10px; }"
-    "#ostrel-download-bar label { color: #ffffff; }"
+    "#ostrel-download-bar .ostrel-download-text { color: #ffffff; }"
     "#ostrel-download-bar progressbar trough { min-height: 8px; background-color: #5a5a5a;"
     " background-image: none; border: none; }"
     "#ostrel-download-bar progressbar progress { min-height: 8px; background-color: #3584e4;"
@@ -155,6 +155,7 @@ DownloadBar::Row& DownloadBar::NewRow(const std::string& text) {
   row->id = next_++;
   row->box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   row->label = gtk_label_new(text.c_str());
+  gtk_style_context_add_class(gtk_widget_get_style_context(row->label), "ostrel-download-text");
   gtk_label_set_xalign(GTK_LABEL(row->label), 0);
   gtk_label_set_ellipsize(GTK_LABEL(row->label), PANGO_ELLIPSIZE_MIDDLE);
   gtk_widget_set_hexpand(row->label, TRUE);
@@ -198,6 +199,7 @@ DownloadBar::RowId DownloadBar::Add(const std::string& name, std::function<void(
 void DownloadBar::Progress(RowId id, std::uint64_t received, std::uint64_t total, double fraction) {
   Row* row = Find(id);
   if (row == nullptr || !row->running) return;
+  Raise();
   std::string text = row->name + " — " + Size(received);
   if (total > 0) text += " of " + Size(total);
   gtk_label_set_text(GTK_LABEL(row->label), text.c_str());
@@ -213,6 +215,7 @@ void DownloadBar::Saved(RowId id, const std::string& path) {
   if (row == nullptr) return;
   row->running = false;
   row->path = path;
+  Raise();
   const std::string text = row->name + " — saved";
   gtk_label_set_text(GTK_LABEL(row->label), text.c_str());
   gtk_widget_hide(row->progress);
@@ -283,9 +286,17 @@ void DownloadBar::UpdateVisibility() {
   if (box_ == nullptr) return;
   if (rows_.empty()) {
     gtk_widget_hide(box_);
-  } else {
-    gtk_widget_show(box_);
+    return;
   }
+  gtk_widget_show(box_);
+  Raise();
+}
+
+// Keeps the bar's input window over the view's, which may be mapped again (and
+// so raised) after the bar came: the bar's buttons must take the clicks.
+void DownloadBar::Raise() {
+  if (box_ == nullptr || !gtk_widget_get_realized(box_)) return;
+  if (GdkWindow* window = gtk_widget_get_window(box_)) gdk_window_raise(window);
 }
 
 }  // namespace browser::webkitgtk

@@ -45,6 +45,7 @@ class DownloadBar {
   void RemoveLater(RowId id, guint seconds);
   void Trim();
   void UpdateVisibility();
+  void Raise();
 
   GtkWidget* box_ = nullptr;  // weak: the overlay owns it
   RowId next_ = 1;

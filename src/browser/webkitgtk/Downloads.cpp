@@ -6,6 +6,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/webkitgtk/DownloadBar.h"
@@ -18,6 +19,9 @@ namespace {
 
 // A download that starts this soon after the page's previous one makes a burst.
 constexpr gint64 kBurstMicroseconds = 5 * G_USEC_PER_SEC;
+// A download of an address the user navigated to this recently is the user's.
+constexpr gint64 kGestureMicroseconds = 10 * G_USEC_PER_SEC;
+constexpr std::size_t kGesturesKept = 8;
 // The bar's text is renewed at most this often while bytes arrive.
 constexpr gint64 kProgressMicroseconds = 150 * 1000;
 constexpr const char* kStateKey = "ostrel-download";
@@ -31,6 +35,8 @@ enum class Decision { kUnknown, kAllow, kBlock };
 struct PageDownloads {
   gint64 lastStart = 0;
   Decision decision = Decision::kUnknown;
+  // Addresses the user's own clicks and keys navigated to lately, with when.
+  std::deque<std::pair<std::string, gint64>> gestures;
 };
 
 // One download's way through the dialog, the staging folder and the bar.
@@ -89,6 +95,38 @@ PageDownloads* PageOf(WebKitWebView* view) {
     g_signal_connect(view, "load-changed", G_CALLBACK(OnPageCommitted), nullptr);
   }
   return page;
+}
+
+// Every navigation's decision passes here first, whoever handles it: the
+// addresses a user gesture asked for are noted on the page. (The engine's
+// download carries no gesture of its own.)
+gboolean NoteGesture(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+  if (count < 3) return TRUE;
+  auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&values[0]));
+  GObject* decision = G_OBJECT(g_value_get_object(&values[1]));
+  if (static_cast<WebKitPolicyDecisionType>(g_value_get_enum(&values[2])) !=
+          WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
+      !WEBKIT_IS_NAVIGATION_POLICY_DECISION(decision))
+    return TRUE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (action == nullptr || !webkit_navigation_action_is_user_gesture(action)) return TRUE;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  if (uri == nullptr) return TRUE;
+  PageDownloads* page = PageOf(view);
+  page->gestures.emplace_back(uri, g_get_monotonic_time());
+  while (page->gestures.size() > kGesturesKept) page->gestures.pop_front();
+  return TRUE;
+}
+
+bool ByUserGesture(const PageDownloads& page, WebKitDownload* download, gint64 now) {
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  if (uri == nullptr) return false;
+  return std::any_of(page.gestures.begin(), page.gestures.end(), [&](const auto& gesture) {
+    return gesture.first == uri && now - gesture.second < kGestureMicroseconds;
+  });
 }
 
 GtkWindow* WindowOf(WebKitDownload* download) {
@@ -276,11 +314,14 @@ gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&state.view));
   const gint64 now = g_get_monotonic_time();
   WindowDownloads& queue = QueueOf(window);
+  // One the user asked for is no burst; any other one this soon after the
+  // page's previous download, or while one of the page's waits, is.
   state.mustAsk =
-      (page->lastStart != 0 && now - page->lastStart < kBurstMicroseconds) ||
-      std::any_of(queue.waiting.begin(), queue.waiting.end(), [&](WebKitDownload* waiting) {
-        return webkit_download_get_web_view(waiting) == view;
-      });
+      !ByUserGesture(*page, download, now) &&
+      ((page->lastStart != 0 && now - page->lastStart < kBurstMicroseconds) ||
+       std::any_of(queue.waiting.begin(), queue.waiting.end(), [&](WebKitDownload* waiting) {
+         return webkit_download_get_web_view(waiting) == view;
+       }));
   page->lastStart = now;
   if (page->decision == Decision::kBlock) {
     Decline(download);
@@ -382,6 +423,10 @@ bool MayCloseDuringDownloads(GtkWindow* parent) {
 void HandleDownloads(WebKitWebContext* context) {
   static const bool questionAdded = [] {
     vcl::gtk::AddCloseQuestion(MayCloseDuringDownloads);
+    // The class is made with the first view; the hook needs its signal now.
+    g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_WEB_VIEW));
+    g_signal_add_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0,
+                               NoteGesture, nullptr, nullptr);
     return true;
   }();
   (void)questionAdded;
