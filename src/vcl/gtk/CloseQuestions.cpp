@@ -1,5 +1,6 @@
 #include "vcl/gtk/CloseQuestions.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -16,9 +17,9 @@ std::vector<CloseQuestion>& Questions() {
 void AddCloseQuestion(CloseQuestion question) { Questions().push_back(std::move(question)); }
 
 bool CloseQuestionsAllow(GtkWindow* window) {
-  for (const CloseQuestion& question : Questions())
-    if (!question(window)) return false;
-  return true;
+  const auto& questions = Questions();
+  return std::all_of(questions.begin(), questions.end(),
+                     [window](const CloseQuestion& question) { return question(window); });
 }
 
 }  // namespace vcl::gtk
