@@ -55,6 +55,11 @@ std::string RenderDownloadPage() {
                "A file whose suggested name has folder parts") +
           Link("download-broken", routes::kDownloadBroken,
                "A file whose transfer breaks off halfway") +
+          Link("download-slow", routes::kDownloadSlow, "A large file that arrives slowly") +
+          Link("download-long-name", routes::kDownloadLongName,
+               "A file whose suggested name is 300 characters long") +
+          Link("download-target", routes::kDownloadTarget, "A file named target.txt") +
+          Link("download-burst", routes::kDownloadBurst, "A page that starts six downloads") +
           "<p>Press <kbd>D</kbd> to ask for the report again.</p>\n"
           "<script>\n"
           "document.addEventListener('keydown', function (event) {\n"
@@ -62,6 +67,24 @@ std::string RenderDownloadPage() {
           "    document.getElementById('download-attachment').click();\n"
           "});\n"
           "</script>\n");
+}
+
+// Six downloads the user did not ask for, at once, from hidden frames.
+std::string RenderBurstPage() {
+  return DemoPage("Many downloads", "<p>This page starts " + std::to_string(kBurstDownloads) +
+                                        " downloads by itself.</p>\n"
+                                        "<script>\n"
+                                        "for (var i = 0; i < " +
+                                        std::to_string(kBurstDownloads) +
+                                        "; ++i) {\n"
+                                        "  var frame = document.createElement('iframe');\n"
+                                        "  frame.style.display = 'none';\n"
+                                        "  frame.src = '" +
+                                        std::string(routes::kDownloadReport) +
+                                        "?n=' + i;\n"
+                                        "  document.body.appendChild(frame);\n"
+                                        "}\n"
+                                        "</script>\n");
 }
 
 // The written window reports that it can reach its opener, then closes itself
@@ -184,6 +207,14 @@ std::vector<FixedResponse> BrowserDemoResponses() {
                        "[Desktop Entry]\nType=Application\nName=Planted\nExec=false\n"});
   responses.push_back({routes::kDownloadBroken, "application/octet-stream",
                        "attachment; filename=\"broken.bin\"", std::string(64 * 1024, 'x'), true});
+  responses.push_back({routes::kDownloadSlow, "application/octet-stream",
+                       "attachment; filename=\"slow.bin\"", "", false, true});
+  responses.push_back({routes::kDownloadLongName, "application/pdf",
+                       "attachment; filename=\"" + std::string(300, 'a') + ".pdf\"",
+                       "%PDF-1.4\n%%EOF\n"});
+  responses.push_back({routes::kDownloadTarget, "text/plain; charset=utf-8",
+                       "attachment; filename=\"target.txt\"", "downloaded target\n"});
+  responses.push_back({routes::kDownloadBurst, std::string(kHtmlType), "", RenderBurstPage()});
   responses.push_back({routes::kNewWindowDemo, std::string(kHtmlType), "", RenderNewWindowPage()});
   responses.push_back({routes::kKeysDemo, std::string(kHtmlType), "", RenderKeysPage()});
   responses.push_back({routes::kKeysPicture, "image/svg+xml", "", std::string(kKeysPictureSvg)});

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "BrowserDemos.h"
@@ -125,6 +127,20 @@ bool HasUnboundedBody(const httplib::Request& request) {
 void AllowOnlyAddressReuse(socket_t socket) {
   const int yes = 1;
   setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+}
+
+// kSlowDownloadBytes a slice at a time, pausing after each, as a large file
+// from a slow server arrives.
+void SendSlowly(httplib::Response& response, const std::string& contentType) {
+  response.set_content_provider(
+      kSlowDownloadBytes, contentType,
+      [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset >= kSlowDownloadBytes) return false;
+        if (offset > 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(kSlowDownloadPauseMs));
+        const std::string slice(std::min(kSlowDownloadSlice, kSlowDownloadBytes - offset), 'x');
+        return sink.write(slice.data(), slice.size());
+      });
 }
 
 }  // namespace
@@ -271,6 +287,10 @@ void LocalAppServer::AddPageRoutes() {
              [fixed = std::move(fixed)](const auto& /*request*/, auto& response) {
                if (!fixed.disposition.empty())
                  response.set_header("Content-Disposition", fixed.disposition);
+               if (fixed.slow) {
+                 SendSlowly(response, fixed.contentType);
+                 return;
+               }
                if (!fixed.breaksOff) {
                  response.set_content(fixed.body, fixed.contentType);
                  return;

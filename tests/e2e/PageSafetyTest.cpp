@@ -29,6 +29,19 @@ class PageSafetyTest : public LocalAppTest {
   }
   // Brings `target` to the front and presses `key` there once it has the focus;
   // false when the focus never comes.
+  // The download bar along the window's foot: its own dark background.
+  bool BarShown(WindowId window) {
+    const Image image = X().Capture(window);
+    const Rect foot{0, image.Bounds().height - 3, image.Bounds().width / 2, 2};
+    return image.FractionNear(Rgb{45, 45, 45}, 40, foot) > 0.9;
+  }
+  // Whether the bar shows a download's progress (its trough's grey).
+  bool BarRunning(WindowId window) {
+    const Image image = X().Capture(window);
+    const int height = image.Bounds().height;
+    const Rect foot{image.Bounds().width / 2, height - 60, image.Bounds().width / 2, 60};
+    return image.FractionNear(Rgb{0x5a, 0x5a, 0x5a}, 6, foot) > 0.01;
+  }
   bool PressIn(WindowId target, const std::string& key) {
     X().Activate(target);
     if (!WaitUntil([&] { return X().StateOf(target).focused; }, 10s)) return false;
@@ -134,8 +147,8 @@ std::vector<fs::path> FilesNamed(const fs::path& root, const std::string& part) 
 constexpr const char* kSaveDialogTitle = "Save Download";
 
 // An attachment opens the save dialog, and only its answer writes: saved once,
-// offered again and cancelled, the first file is still whole, and the window's
-// title said what happened.
+// offered again and cancelled, the first file is still whole; the window's
+// title stays the launcher's (the bar at its foot says what happened).
 TEST_F(PageSafetyTest, ADownloadIsWrittenOnlyWhereTheSaveDialogSays) {
   Process app = StartAppOn("/demo/download", "download-attachment");
   Process launcher = XSession().StartLauncher();
@@ -146,10 +159,9 @@ TEST_F(PageSafetyTest, ADownloadIsWrittenOnlyWhereTheSaveDialogSays) {
   EXPECT_TRUE(FilesNamed(XSession().Root(), "report").empty()) << "written before the answer";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
   const fs::path saved = XSession().Home() / "report.txt";
-  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == "report.txt saved"; }, 10s))
-      << X().Title(window);
-  EXPECT_EQ(ReadAll(saved), "Quarterly report\n1 2 3\n");
-  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == Session::LauncherTitle(); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return ReadAll(saved) == "Quarterly report\n1 2 3\n"; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return BarShown(window); }, 10s)) << "the bar says nothing";
+  EXPECT_EQ(X().Title(window), Session::LauncherTitle());
 
   // The same attachment again, cancelled this time.
   ASSERT_TRUE(PressIn(window, "d"));
@@ -199,9 +211,7 @@ TEST_F(PageSafetyTest, AnExistingFileIsReplacedOnlyAfterTheDialogsQuestion) {
   asked = WaitForValue([&] { return question(*again); }, 10s);
   ASSERT_TRUE(asked) << "saved over the file without asking";
   ASSERT_TRUE(PressIn(*asked, "Return"));  // yes, replace it
-  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == "report.txt saved"; }, 10s))
-      << X().Title(window);
-  EXPECT_EQ(ReadAll(existing), "Quarterly report\n1 2 3\n");
+  EXPECT_TRUE(WaitUntil([&] { return ReadAll(existing) == "Quarterly report\n1 2 3\n"; }, 10s));
 }
 
 // A suggested name with folder parts and a leading dot becomes a plain name in
@@ -215,8 +225,9 @@ TEST_F(PageSafetyTest, ASuggestedNameCannotChooseTheFolder) {
   ASSERT_TRUE(dialog) << "no save dialog";
   EXPECT_TRUE(FilesNamed(XSession().Root(), "planted").empty()) << "written before the answer";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
-  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == "planted.desktop saved"; }, 10s))
-      << X().Title(window);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return fs::exists(XSession().Home() / "planted.desktop") && !BarRunning(window); },
+      10s));
   EXPECT_EQ(FilesNamed(XSession().Root(), "planted"),
             std::vector<fs::path>{XSession().Home() / "planted.desktop"});
 }
@@ -279,7 +290,8 @@ TEST_F(PageSafetyTest, NewWindowLinksOpenBesideOrInTheDesktopsBrowser) {
   EXPECT_TRUE(launcher.Running());
 }
 
-// A transfer that breaks off says so in the title and leaves no partial file.
+// A transfer that breaks off says so in the bar at the window's foot (the title
+// stays the launcher's) and leaves no partial file.
 TEST_F(PageSafetyTest, ABrokenDownloadSaysItWasNotSaved) {
   Process app = StartAppOn("/demo/download", "download-broken");
   Process launcher = XSession().StartLauncher();
@@ -288,9 +300,9 @@ TEST_F(PageSafetyTest, ABrokenDownloadSaysItWasNotSaved) {
   const auto dialog = X().WaitForWindow(kSaveDialogTitle, 20s);
   ASSERT_TRUE(dialog) << "no save dialog";
   ASSERT_TRUE(PressIn(*dialog, "Return"));
-  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == "broken.bin not saved"; }, 20s))
-      << X().Title(window);
-  EXPECT_TRUE(WaitUntil([&] { return X().Title(window) == Session::LauncherTitle(); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return BarShown(window) && !BarRunning(window); }, 20s))
+      << "the bar does not say it ended";
+  EXPECT_EQ(X().Title(window), Session::LauncherTitle());
   EXPECT_TRUE(FilesNamed(XSession().Root(), "broken").empty());
 }
 

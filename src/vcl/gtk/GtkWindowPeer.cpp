@@ -8,6 +8,7 @@
 #include <string>
 
 #include "os/gtk/CopyQueueGtk.h"
+#include "vcl/gtk/CloseQuestions.h"
 #include "vcl/gtk/Pixbuf.h"
 
 namespace vcl::gtk {
@@ -269,6 +270,7 @@ gboolean GtkWindowPeer::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* self = static_cast<GtkWindowPeer*>(data);
   // Copies still running are stopped, whole, before the window may go; or it stays.
   if (!os::gtk::MayCloseDuringCopies(self->Window())) return TRUE;
+  if (!CloseQuestionsAllow(self->Window())) return TRUE;
   vcl::RaiseEvent([self] { self->form_.Perform(WM_CLOSE, 0, 0); });
   return TRUE;
 }
