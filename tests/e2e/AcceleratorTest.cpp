@@ -262,9 +262,11 @@ TEST_F(AcceleratorTest, ASecondWindowHasTheBrowsersKeysAndDialogs) {
       << "F5 did not reload: " << Beacons();
   ASSERT_TRUE(WaitUntilReady());
 
+  const int blurs = ShownCount("/demo/keys/blur");
   UserInput().Key("f", kControl);
+  ASSERT_TRUE(WaitForBeacon("blur", blurs + 1)) << "no find bar took the focus: " << Beacons();
   UserInput().Type("needle", 20ms);
-  EXPECT_TRUE(WaitForBeacon("selected/needle")) << "no find bar: " << Beacons();
+  EXPECT_TRUE(WaitForBeacon("selected/needle")) << Beacons();
   UserInput().Key("Escape");
   ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == second; }, kActTimeout));
 

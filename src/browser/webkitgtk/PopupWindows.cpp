@@ -45,6 +45,17 @@ void PopupWindows::WatchGestures(WebKitWebView* view) {
   // Before the engine's own handlers, which take the events.
   g_signal_connect(view, "button-press-event", G_CALLBACK(OnInput), this);
   g_signal_connect(view, "key-press-event", G_CALLBACK(OnInput), this);
+  g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
+}
+
+// The menu's "Open Link in New Window" is the user's own choice, which the
+// engine does not count as the page's gesture: it may open a window once,
+// until the user's next click or key.
+gboolean PopupWindows::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                     WebKitHitTestResult*, gpointer data) {
+  auto* self = static_cast<PopupWindows*>(data);
+  self->menuGesture_ = self->gestures_;
+  return FALSE;
 }
 
 gboolean PopupWindows::OnInput(GtkWidget*, GdkEvent* event, gpointer data) {
@@ -58,7 +69,8 @@ gboolean PopupWindows::OnInput(GtkWidget*, GdkEvent* event, gpointer data) {
 }
 
 bool PopupWindows::TakeGesture(WebKitNavigationAction* action) {
-  if (webkit_navigation_action_is_user_gesture(action) == FALSE) return false;
+  const bool fromMenu = menuGesture_ == gestures_;
+  if (webkit_navigation_action_is_user_gesture(action) == FALSE && !fromMenu) return false;
   if (gestureSpent_ == gestures_) return false;
   gestureSpent_ = gestures_;
   return true;

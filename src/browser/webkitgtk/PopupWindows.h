@@ -46,6 +46,8 @@ class PopupWindows {
   // Whether a request may open something now, spending the gesture.
   bool TakeGesture(WebKitNavigationAction* action);
   static gboolean OnInput(GtkWidget*, GdkEvent* event, gpointer self);
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                gpointer self);
   static gboolean OnWindowKey(GtkWidget*, GdkEventKey* key, gpointer popup);
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer popup);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
@@ -62,6 +64,8 @@ class PopupWindows {
   unsigned gestures_ = 0;
   unsigned gestureSpent_ = 0;
   guint32 lastGestureTime_ = 0;
+  // The gesture that opened the context menu, whose items may open a window.
+  unsigned menuGesture_ = ~0U;
 };
 
 }  // namespace browser::webkitgtk
