@@ -71,6 +71,7 @@ WebKitBrowserPeer::~WebKitBrowserPeer() {
   form_.SetCloseHold(nullptr);
   if (closeDeadline_ != 0) g_source_remove(closeDeadline_);
   dialogs_.reset();
+  g_signal_handlers_disconnect_by_data(view_, popups_.get());
   popups_.reset();
   accelerators_.reset();
   if (restartSource_ != 0) g_source_remove(restartSource_);
