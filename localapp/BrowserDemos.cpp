@@ -145,7 +145,9 @@ std::string RenderNewWindowPage() {
 // known; the letters typed into it; the text selected in it (a match found);
 // the focus leaving it and coming back; being ready for the browser's keys,
 // a moment after its load (the launcher keeps them from a page still loading).
-// With "?keep-find" the page takes Ctrl+F for itself.
+// With "?keep-find" the page takes Ctrl+F for itself. O opens the page again in
+// a second window, K asks a question (the answer a beacon), I puts the focus
+// in a field whose every change is a beacon "field/text-<its text>".
 std::string RenderKeysPage() {
   return DemoPage(
       "Keys",
@@ -154,7 +156,8 @@ std::string RenderKeysPage() {
       "<p id=\"haystack\">straw straw needle straw</p>\n" +
           Link("picture-link", routes::kKeysPicture, "A picture") +
           "<p><button id=\"ask\" onclick=\"report(confirm('Go on?') ? 'answer/yes' : "
-          "'answer/no')\">Ask</button></p>\n" +
+          "'answer/no')\">Ask</button></p>\n"
+          "<p><input id=\"field\" aria-label=\"A field\"></p>\n" +
           "<script>\n"
           "var keepFind = location.search.indexOf('keep-find') >= 0;\n"
           "function report(what) {\n"
@@ -169,6 +172,15 @@ std::string RenderKeysPage() {
           "}\n"
           "reportWidth();\n"
           "setInterval(reportWidth, 100);\n"
+          "var field = document.getElementById('field');\n"
+          "field.addEventListener('input', function () { report('field/text-' + field.value); });\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.target === field || event.ctrlKey || event.altKey) return;\n"
+          "  if (event.key === 'o') window.open(location.pathname, 'second', "
+          "'width=640,height=480');\n"
+          "  if (event.key === 'k') document.getElementById('ask').click();\n"
+          "  if (event.key === 'i') { event.preventDefault(); field.focus(); }\n"
+          "});\n"
           "document.addEventListener('keydown', function (event) {\n"
           "  if (keepFind && event.ctrlKey && event.key.toLowerCase() === 'f') {\n"
           "    event.preventDefault();\n"

@@ -13,6 +13,7 @@
 #include "BrowserDemos.h"
 #include "ConnectionStampingQueue.h"
 #include "DemoPages.h"
+#include "DialogDemos.h"
 #include "DropFolder.h"
 #include "ErrorPage.h"
 #include "ImportPage.h"
@@ -282,7 +283,9 @@ void LocalAppServer::AddPageRoutes() {
   page(routes::kDeadLinkDemo, RenderDeadLinkPage(config_.deadPort));
   page(routes::kCloseDemo, RenderClosePage());
   page(routes::kDragDemo, RenderDragPage());
-  for (FixedResponse& fixed : BrowserDemoResponses()) {
+  std::vector<FixedResponse> fixedResponses = BrowserDemoResponses();
+  for (FixedResponse& fixed : DialogDemoResponses()) fixedResponses.push_back(std::move(fixed));
+  for (FixedResponse& fixed : fixedResponses) {
     AddRoute("GET", fixed.path,
              [fixed = std::move(fixed)](const auto& /*request*/, auto& response) {
                if (!fixed.disposition.empty())

@@ -231,5 +231,80 @@ TEST_F(AcceleratorTest, ThePagesQuestionsAreTitledWithTheLaunchersName) {
   EXPECT_TRUE(WaitUntil([&] { return X().CountWindows(title) == 1; }, kActTimeout));
 }
 
+// A window the page opened has the main window's keys: reload, zoom, the find
+// bar, and the page's questions in the launcher's own dialog.
+TEST_F(AcceleratorTest, ASecondWindowHasTheBrowsersKeysAndDialogs) {
+  ASSERT_NO_FATAL_FAILURE(Open(kKeysPage));
+  UserInput().Type("o");
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount(kKeysPage) == 2; }, kActTimeout)) << Beacons();
+  std::optional<WindowId> second;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const WindowId window : X().WindowsOfPid(launcher_.Pid()))
+          if (window != window_) second = window;
+        return second.has_value();
+      },
+      kActTimeout))
+      << "no second window";
+  X().Activate(*second);
+  ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == second; }, kActTimeout));
+  ASSERT_TRUE(WaitUntilReady());
+  // The main window's width no longer changes: the latest is the second's.
+  const int atHundred = LatestWidth().value_or(0);
+  ASSERT_GT(atHundred, 200);
+
+  UserInput().Key("equal", kControl);
+  EXPECT_TRUE(WaitForZoom(atHundred, 110)) << "width " << LatestWidth().value_or(0);
+  UserInput().Key("0", kControl);
+  EXPECT_TRUE(WaitForZoom(atHundred, 100)) << "width " << LatestWidth().value_or(0);
+  UserInput().Key("F5");
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount(kKeysPage) == 3; }, kActTimeout))
+      << "F5 did not reload: " << Beacons();
+  ASSERT_TRUE(WaitUntilReady());
+
+  const int blurs = ShownCount("/demo/keys/blur");
+  UserInput().Key("f", kControl);
+  ASSERT_TRUE(WaitForBeacon("blur", blurs + 1)) << "no find bar took the focus: " << Beacons();
+  UserInput().Type("needle", 20ms);
+  EXPECT_TRUE(WaitForBeacon("selected/needle")) << Beacons();
+  UserInput().Key("Escape");
+  ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == second; }, kActTimeout));
+
+  // The question: a window of the launcher's, not the engine's drawing.
+  const std::size_t windows = X().WindowsOfPid(launcher_.Pid()).size();
+  UserInput().Type("k");
+  EXPECT_TRUE(WaitUntil([&] { return X().WindowsOfPid(launcher_.Pid()).size() == windows + 1; },
+                        kActTimeout))
+      << "the question is no dialog of the launcher";
+  UserInput().Key("Return");
+  EXPECT_TRUE(WaitForBeacon("answer/yes")) << Beacons();
+  EXPECT_TRUE(launcher_.Running());
+}
+
+// Undo and redo in a field, with the keys a page leaves to the browser.
+TEST_F(AcceleratorTest, UndoAndRedoKeysActInTheFocusedField) {
+  ASSERT_NO_FATAL_FAILURE(Open(kKeysPage));
+  UserInput().Type("i");
+  UserInput().Type("abc", 20ms);
+  ASSERT_TRUE(WaitForBeacon("field/text-abc")) << Beacons();
+  struct Step {
+    const char* key;
+    unsigned modifiers;
+    const char* text;
+    int times;  // the text's showings so far
+  };
+  const Step steps[] = {
+      {"z", kControl, "", 1},
+      {"z", kControl | kShift, "abc", 2},
+      {"z", kControl, "", 2},
+      {"y", kControl, "abc", 3},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.key) + " to \"" + step.text + "\"");
+    UserInput().Key(step.key, step.modifiers);
+    EXPECT_TRUE(WaitForBeacon(std::string("field/text-") + step.text, step.times)) << Beacons();
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::e2e

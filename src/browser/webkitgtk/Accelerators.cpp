@@ -26,8 +26,8 @@ unsigned ModifiersOf(const GdkEventKey& key) {
 }
 
 // Layouts with a key of its own for "+" give it no Windows code.
-WPARAM KeyCodeOf(const MSG& msg, const GdkEventKey& key) {
-  if (msg.wParam != 0) return msg.wParam;
+WPARAM KeyCodeOf(WPARAM virtualKey, const GdkEventKey& key) {
+  if (virtualKey != 0) return virtualKey;
   return key.keyval == GDK_KEY_plus ? VK_OEM_PLUS : 0;
 }
 
@@ -57,8 +57,11 @@ Accelerators::~Accelerators() {
 bool Accelerators::Offer(const MSG& msg) {
   const GdkEvent* event = vcl::gtk::EventOfMessage(msg);
   if (event == nullptr || event->type != GDK_KEY_PRESS) return false;
-  const GdkEventKey& key = event->key;
-  const BrowserKey action = BrowserKeyFor(KeyCodeOf(msg, key), ModifiersOf(key));
+  return OfferKey(event->key, msg.wParam);
+}
+
+bool Accelerators::OfferKey(const GdkEventKey& key, WPARAM virtualKey) {
+  const BrowserKey action = BrowserKeyFor(KeyCodeOf(virtualKey, key), ModifiersOf(key));
   if (action == BrowserKey::kNone) return false;
   if (offered_.size() == kMaxOffered) offered_.pop_front();
   offered_.push_back({{key.time, key.hardware_keycode}, action});
@@ -119,6 +122,14 @@ void Accelerators::Run(BrowserKey key) {
       break;
     case BrowserKey::kZoomReset:
       SetZoom(kZoomDefaultPercent);
+      break;
+    // A page that took the key did its own undo; one that left it gets the
+    // engine's, in whichever field has the focus.
+    case BrowserKey::kUndo:
+      webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_UNDO);
+      break;
+    case BrowserKey::kRedo:
+      webkit_web_view_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_REDO);
       break;
     case BrowserKey::kNone:
       break;

@@ -1,6 +1,6 @@
-// The browser's own keys and mouse buttons over the view: reload, print, find
-// and zoom from the keyboard, zoom from Control and the wheel, back and
-// forward from the mouse's side buttons.
+// The browser's own keys and mouse buttons over the view: reload, print, find,
+// zoom, and undo and redo in the focused field from the keyboard, zoom from Control and the wheel,
+// back and forward from the mouse's side buttons.
 //
 // The page comes first with a key, as in a browser: the main window offers a
 // key through TranslateAccelerator once the view has it, and the key acts only
@@ -33,6 +33,9 @@ class Accelerators {
   // The key press `msg` stands for is the browser's if the page leaves it;
   // false when it is no browser key.
   bool Offer(const MSG& msg);
+  // The same for a key press `virtualKey` names, where no MSG is at hand (the
+  // windows pages open).
+  bool OfferKey(const GdkEventKey& key, WPARAM virtualKey);
 
   // Whether the page has had `key` already. The engine hands a key the page
   // left back to whatever has the focus by then: a find bar opened meanwhile

@@ -25,6 +25,10 @@ BrowserKey BrowserKeyFor(WPARAM virtualKey, unsigned modifiers) {
     case VK_OEM_MINUS:
     case VK_SUBTRACT:
       return BrowserKey::kZoomOut;
+    case 'Z':
+      return shift ? BrowserKey::kRedo : BrowserKey::kUndo;
+    case 'Y':
+      return shift ? BrowserKey::kNone : BrowserKey::kRedo;
     case '0':
     case VK_NUMPAD0:
       return shift ? BrowserKey::kNone : BrowserKey::kZoomReset;

@@ -1,4 +1,5 @@
-// Which keys are the browser's own (reload, print, find, zoom), by the key's
+// Which keys are the browser's own (reload, print, find, zoom, and undo and
+// redo in a field, which the engine has no keys for), by the key's
 // Windows code and the modifiers held, as a browser has them.
 #pragma once
 
@@ -16,6 +17,8 @@ enum class BrowserKey {
   kZoomIn,
   kZoomOut,
   kZoomReset,
+  kUndo,
+  kRedo,
 };
 
 // Modifiers held with a key; combine with |.

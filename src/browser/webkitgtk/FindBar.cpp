@@ -1,5 +1,7 @@
 #include "browser/webkitgtk/FindBar.h"
 
+#include <utility>
+
 namespace browser::webkitgtk {
 namespace {
 
@@ -15,11 +17,13 @@ FindBar::FindBar(WebKitWebView* view)
     : view_(view),
       finder_(webkit_web_view_get_find_controller(view)),
       bar_(gtk_frame_new(nullptr)),
-      entry_(gtk_entry_new()) {
+      entry_(gtk_entry_new()),
+      count_(gtk_label_new(nullptr)) {
   // Held until this is gone, also when the window destroyed them before.
   g_object_ref(finder_);
   g_object_ref_sink(bar_);
   g_object_ref_sink(entry_);
+  g_object_ref_sink(count_);
   gtk_widget_set_halign(bar_, GTK_ALIGN_END);
   gtk_widget_set_valign(bar_, GTK_ALIGN_START);
   gtk_widget_set_margin_top(bar_, kMargin);
@@ -28,19 +32,25 @@ FindBar::FindBar(WebKitWebView* view)
   gtk_entry_set_placeholder_text(GTK_ENTRY(entry_), "Find in page");
   gtk_entry_set_icon_from_icon_name(GTK_ENTRY(entry_), GTK_ENTRY_ICON_PRIMARY,
                                     "edit-find-symbolic");
-  gtk_container_add(GTK_CONTAINER(bar_), entry_);
-  gtk_widget_show(entry_);
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kMargin);
+  gtk_box_pack_start(GTK_BOX(row), entry_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(row), count_, FALSE, FALSE, 0);
+  gtk_widget_set_margin_end(count_, kMargin);
+  gtk_container_add(GTK_CONTAINER(bar_), row);
+  gtk_widget_show_all(row);
   gtk_widget_set_no_show_all(bar_, TRUE);
   g_signal_connect(entry_, "changed", G_CALLBACK(OnChanged), this);
   g_signal_connect(entry_, "key-press-event", G_CALLBACK(OnKeyPress), this);
   g_signal_connect(finder_, "found-text", G_CALLBACK(OnFound), this);
   g_signal_connect(finder_, "failed-to-find-text", G_CALLBACK(OnNotFound), this);
+  g_signal_connect(finder_, "counted-matches", G_CALLBACK(OnCounted), this);
 }
 
 FindBar::~FindBar() {
   g_signal_handlers_disconnect_by_data(finder_, this);
   g_signal_handlers_disconnect_by_data(entry_, this);
   g_object_unref(entry_);
+  g_object_unref(count_);
   g_object_unref(bar_);
   g_object_unref(finder_);
 }
@@ -59,6 +69,7 @@ void FindBar::FindNext() {
     Open();
     return;
   }
+  step_ = 1;
   webkit_find_controller_search_next(finder_);
 }
 
@@ -67,6 +78,7 @@ void FindBar::FindPrevious() {
     Open();
     return;
   }
+  step_ = -1;
   webkit_find_controller_search_previous(finder_);
 }
 
@@ -87,11 +99,15 @@ void FindBar::ShowMatchFound(bool found) {
 void FindBar::OnChanged(GtkEditable*, gpointer data) {
   auto* self = static_cast<FindBar*>(data);
   const char* text = gtk_entry_get_text(GTK_ENTRY(self->entry_));
+  self->matches_.Restart();
+  self->step_ = 0;
   if (text == nullptr || text[0] == '\0') {
     webkit_find_controller_search_finish(self->finder_);
     self->ShowMatchFound(true);
+    self->ShowCount();
     return;
   }
+  webkit_find_controller_count_matches(self->finder_, text, kFindOptions, kMaxMatchesCounted);
   webkit_find_controller_search(self->finder_, text, kFindOptions, kMaxMatchesCounted);
 }
 
@@ -118,11 +134,25 @@ gboolean FindBar::OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
 }
 
 void FindBar::OnFound(WebKitFindController*, guint, gpointer data) {
-  static_cast<FindBar*>(data)->ShowMatchFound(true);
+  auto* self = static_cast<FindBar*>(data);
+  self->ShowMatchFound(true);
+  self->matches_.Selected(std::exchange(self->step_, 0));
+  self->ShowCount();
 }
 
 void FindBar::OnNotFound(WebKitFindController*, gpointer data) {
-  static_cast<FindBar*>(data)->ShowMatchFound(false);
+  auto* self = static_cast<FindBar*>(data);
+  self->ShowMatchFound(false);
+  self->matches_.NotFound();
+  self->ShowCount();
 }
+
+void FindBar::OnCounted(WebKitFindController*, guint count, gpointer data) {
+  auto* self = static_cast<FindBar*>(data);
+  self->matches_.SetTotal(count, kMaxMatchesCounted);
+  self->ShowCount();
+}
+
+void FindBar::ShowCount() { gtk_label_set_text(GTK_LABEL(count_), matches_.Text().c_str()); }
 
 }  // namespace browser::webkitgtk

@@ -1,11 +1,14 @@
 // A small bar over the page's top right corner to find text in the page: Enter
 // and F3 find the next match, with Shift the one before, Escape closes the bar
-// and gives the page its focus back.
+// and gives the page its focus back. Beside the text, which match of how many
+// is selected ("3 of 12").
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
+
+#include "browser/webkitgtk/FindCount.h"
 
 namespace browser::webkitgtk {
 
@@ -36,6 +39,8 @@ class FindBar {
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer self);
   static void OnFound(WebKitFindController*, guint, gpointer self);
   static void OnNotFound(WebKitFindController*, gpointer self);
+  static void OnCounted(WebKitFindController*, guint count, gpointer self);
+  void ShowCount();
   bool IsOpen() const;
   void ShowMatchFound(bool found);
 
@@ -43,6 +48,10 @@ class FindBar {
   WebKitFindController* finder_;
   GtkWidget* bar_;
   GtkWidget* entry_;
+  GtkWidget* count_;
+  FindCount matches_;
+  // The step of the search under way: 0 for a new text, +1 next, -1 before.
+  int step_ = 0;
   std::function<bool(const GdkEventKey&)> ignored_;
 };
 

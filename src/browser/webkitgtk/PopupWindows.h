@@ -1,10 +1,16 @@
 // Windows that pages open (window.open, target=_blank, the context menu's
 // "Open Link in New Window"). Each is a plain window of the launcher holding a
 // web view related to the one that asked, so that window.opener and scripts
-// that write into the new window work. It has no drop target, no part in the
+// that write into the new window work, with the main window's browser keys,
+// find bar, zoom and script dialogs. It has no drop target, no part in the
 // single-instance hand-over and no size rule; a script may close it, which
 // closes it alone. Addresses of other hosts than the local web application open
-// in the desktop's web browser instead.
+// in the desktop's web browser instead, and other schemes nowhere
+// (NewWindowTarget).
+//
+// A page gets one window (or one hand-over to the desktop) per user gesture,
+// as browsers allow: a click opening a burst of windows opens the first, a
+// script with no gesture behind it none.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -24,6 +30,10 @@ class PopupWindows {
   PopupWindows(const PopupWindows&) = delete;
   PopupWindows& operator=(const PopupWindows&) = delete;
 
+  // Counts the user's clicks and key presses on `view` as gestures that may
+  // open a window. The windows opened here are watched already.
+  void WatchGestures(WebKitWebView* view);
+
   // The "create" signal's answer for a request from `from`: a new view (shown
   // once the engine says it is ready), or nullptr when nothing opens here.
   GtkWidget* Create(WebKitWebView* from, WebKitNavigationAction* action);
@@ -33,6 +43,12 @@ class PopupWindows {
 
  private:
   struct Popup;
+  // Whether a request may open something now, spending the gesture.
+  bool TakeGesture(WebKitNavigationAction* action);
+  static gboolean OnInput(GtkWidget*, GdkEvent* event, gpointer self);
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                gpointer self);
+  static gboolean OnWindowKey(GtkWidget*, GdkEventKey* key, gpointer popup);
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer popup);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
                                  gpointer popup);
@@ -44,6 +60,12 @@ class PopupWindows {
 
   std::function<bool(const char*)> announce_;
   std::vector<Popup*> popups_;
+  // Gestures seen, and the one that last opened something: each opens once.
+  unsigned gestures_ = 0;
+  unsigned gestureSpent_ = 0;
+  guint32 lastGestureTime_ = 0;
+  // The gesture that opened the context menu, whose items may open a window.
+  unsigned menuGesture_ = ~0U;
 };
 
 }  // namespace browser::webkitgtk

@@ -23,6 +23,10 @@ namespace {
 // taken for a stalled one.
 constexpr guint kRecoveryCheckMs = 1500;
 
+// Well within the two seconds a close may take, and long enough for a page's
+// beforeunload handler to ask.
+constexpr guint kCloseDeadlineMs = 1000;
+
 }  // namespace
 
 WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent)
@@ -53,7 +57,12 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
                    G_CALLBACK(OnWindowClosingMessage), this);
   findBar_.IgnoreKeys([this](const GdkEventKey& key) { return accelerators_->PageHadKey(key); });
-  AskScriptDialogsOurselves(view_);
+  dialogs_ = std::make_unique<ScriptDialogs>(view_);
+  dialogs_->OnLeaveQuestion([this](bool shown) {
+    if (closeDeadline_ != 0) g_source_remove(std::exchange(closeDeadline_, 0));
+    if (!shown) dialogs_->StopClosing();
+  });
+  popups_->WatchGestures(view_);
   parent.AddClientWidget(widget);
   gtk_widget_show(widget);
   // Over the page, in its top right corner.
@@ -65,6 +74,9 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
 
 WebKitBrowserPeer::~WebKitBrowserPeer() {
   form_.SetCloseHold(nullptr);
+  if (closeDeadline_ != 0) g_source_remove(closeDeadline_);
+  dialogs_.reset();
+  g_signal_handlers_disconnect_by_data(view_, popups_.get());
   popups_.reset();
   accelerators_.reset();
   if (restartSource_ != 0) g_source_remove(restartSource_);
@@ -271,14 +283,29 @@ gboolean WebKitBrowserPeer::OnRecoveryCheck(gpointer data) {
 // the engine's leave-page question. The engine answers with "close" when the
 // page may go and stays silent when the user chose to stay. A page that cannot
 // answer (its web process ended or stopped responding) is not asked.
+//
+// Whatever the page does, the close goes on: its script dialogs are cancelled
+// and no new ones show (the leave-page question excepted), and a page that
+// neither asks nor answers within kCloseDeadlineMs is not waited for.
 bool WebKitBrowserPeer::HoldClose(std::function<void()> resume) {
+  dialogs_->StartClosing();
   if (engineGone_ || webkit_web_view_get_is_web_process_responsive(view_) == FALSE) return false;
   heldClose_ = std::move(resume);
+  if (closeDeadline_ != 0) g_source_remove(closeDeadline_);
+  closeDeadline_ = g_timeout_add(kCloseDeadlineMs, OnCloseDeadline, this);
   webkit_web_view_try_close(view_);
   return true;
 }
 
+gboolean WebKitBrowserPeer::OnCloseDeadline(gpointer data) {
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  self->closeDeadline_ = 0;
+  self->ResumeHeldClose();
+  return G_SOURCE_REMOVE;
+}
+
 void WebKitBrowserPeer::ResumeHeldClose() {
+  if (closeDeadline_ != 0) g_source_remove(std::exchange(closeDeadline_, 0));
   if (!heldClose_) return;
   std::function<void()> resume = std::exchange(heldClose_, nullptr);
   resume();

@@ -12,6 +12,7 @@
 #include "browser/webkitgtk/Accelerators.h"
 #include "browser/webkitgtk/FindBar.h"
 #include "browser/webkitgtk/PopupWindows.h"
+#include "browser/webkitgtk/ScriptDialogs.h"
 #include "vcl/gtk/GtkWindowPeer.h"
 
 namespace browser::webkitgtk {
@@ -46,6 +47,7 @@ class WebKitBrowserPeer final : public BrowserPeer {
   static gboolean OnRestartDue(gpointer self);
   static gboolean OnRecoveryCheck(gpointer self);
   static void OnResponsivenessChanged(WebKitWebView*, GParamSpec*, gpointer self);
+  static gboolean OnCloseDeadline(gpointer self);
   bool AnnounceNavigation(const char* uri);
   // The form's close, held until the page has had its say (see HoldClose).
   bool HoldClose(std::function<void()> resume);
@@ -98,6 +100,10 @@ class WebKitBrowserPeer final : public BrowserPeer {
   gint64 restoredAtUs_ = 0;
   // The form's close that waits for the page's leave-page handler.
   std::function<void()> heldClose_;
+  // A held close goes on after this unless the leave-page question showed:
+  // a page looping in its scripts never answers.
+  guint closeDeadline_ = 0;
+  std::unique_ptr<ScriptDialogs> dialogs_;
 };
 
 }  // namespace browser::webkitgtk

@@ -30,6 +30,13 @@ TEST(BrowserKeysTest, TheBrowsersKeysAndOnlyThoseWithTheirModifiers) {
       {VK_SUBTRACT, ctrl, BrowserKey::kZoomOut},
       {'0', ctrl, BrowserKey::kZoomReset},
       {VK_NUMPAD0, ctrl, BrowserKey::kZoomReset},
+      // Undo and redo, which the engine binds to no key.
+      {'Z', ctrl, BrowserKey::kUndo},
+      {'Z', ctrl | shift, BrowserKey::kRedo},
+      {'Y', ctrl, BrowserKey::kRedo},
+      {'Y', ctrl | shift, BrowserKey::kNone},
+      {'Z', none, BrowserKey::kNone},
+      {'Z', ctrl | alt, BrowserKey::kNone},
       // The same keys without Control are the page's text.
       {'R', none, BrowserKey::kNone},
       {'P', shift, BrowserKey::kNone},
