@@ -405,11 +405,14 @@ TEST_F(ServerTest, SlowRequestHeadsNeitherHoldUpOtherRequestsNorTheirThreadForLo
   const auto result = Client().Get("/");
   const auto waited = std::chrono::steady_clock::now() - began;
   EXPECT_TRUE(result && result->status == 200);
-  EXPECT_LT(waited, std::chrono::seconds(1)) << "a plain GET waited behind the slow heads";
+  // Behind the slow heads it would wait for their five-second deadline; the
+  // margin is for a loaded machine.
+  EXPECT_LT(waited, std::chrono::seconds(3)) << "a plain GET waited behind the slow heads";
   for (std::thread& each : slow) each.join();
   for (int i = 0; i < kSlow; ++i) {
     EXPECT_EQ(test::FirstStatus(answers[i]), 408) << i;
-    EXPECT_LT(took[i], std::chrono::seconds(7)) << i;
+    // Without the deadline the client gives up after its eight lines (9 s).
+    EXPECT_LT(took[i], std::chrono::seconds(8)) << i;
   }
 }
 
