@@ -13,6 +13,7 @@
 #include "DemoPages.h"
 #include "DropFolder.h"
 #include "ErrorPage.h"
+#include "HostDemos.h"
 #include "ImportPage.h"
 #include "LocalFileLink.h"
 #include "OstrelConstants.h"
@@ -263,7 +264,9 @@ void LocalAppServer::AddPageRoutes() {
   page(routes::kDeadLinkDemo, RenderDeadLinkPage(config_.deadPort));
   page(routes::kCloseDemo, RenderClosePage());
   page(routes::kDragDemo, RenderDragPage());
-  for (FixedResponse& fixed : BrowserDemoResponses()) {
+  std::vector<FixedResponse> fixedResponses = BrowserDemoResponses();
+  for (FixedResponse& host : HostDemoResponses()) fixedResponses.push_back(std::move(host));
+  for (FixedResponse& fixed : fixedResponses) {
     AddRoute("GET", fixed.path,
              [fixed = std::move(fixed)](const auto& /*request*/, auto& response) {
                if (!fixed.disposition.empty())

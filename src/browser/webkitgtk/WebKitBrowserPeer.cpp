@@ -7,6 +7,7 @@
 #include "browser/webkitgtk/DocumentObject.h"
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/ErrorPage.h"
+#include "browser/webkitgtk/HungPage.h"
 #include "browser/webkitgtk/ModuleEntry.h"
 #include "browser/webkitgtk/PageScripts.h"
 #include "browser/webkitgtk/RestartPause.h"
@@ -46,6 +47,7 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
                    G_CALLBACK(OnWindowClosingMessage), this);
   findBar_.IgnoreKeys([this](const GdkEventKey& key) { return accelerators_->PageHadKey(key); });
   AskScriptDialogsOurselves(view_);
+  AskAboutHungPages(view_);
   parent.AddClientWidget(widget);
   gtk_widget_show(widget);
   // Over the page, in its top right corner.
@@ -102,7 +104,9 @@ void WebKitBrowserPeer::ApplyVisibility() {
   GtkWidget* view = GTK_WIDGET(view_);
   const bool visible = wantVisible_ && !engineGone_ && !loadFailedSinceCommit_;
   if (visible == (gtk_widget_get_visible(view) != FALSE)) return;
-  if (!visible) focusWhileHidden_ = gtk_widget_has_focus(view) != FALSE;
+  // The view's place as its window's focus counts, whether or not the window is
+  // active (a dialog of the launcher's may be).
+  if (!visible) focusWhileHidden_ = gtk_widget_is_focus(view) != FALSE;
   gtk_widget_set_visible(view, visible);
   if (!visible || !std::exchange(focusWhileHidden_, false)) return;
   // Unless the user has put the focus elsewhere in the meantime.

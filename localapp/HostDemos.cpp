@@ -1,0 +1,41 @@
+#include "HostDemos.h"
+
+#include <string>
+
+#include "PageLayout.h"
+
+namespace ostrel::localapp {
+namespace {
+
+constexpr std::string_view kHtmlType = "text/html; charset=utf-8";
+
+// The button, and the key H, make the page's script loop for ever; the
+// letters typed are reported, so a test sees the page answer again after it
+// was loaded anew.
+std::string RenderHungPage() {
+  return RenderPage(
+      "A page that stops answering",
+      BackToStartLink() +
+          "<p>The button (or the key <kbd>H</kbd>) runs a script that never ends.</p>\n"
+          "<p><button id=\"busy-loop\" onclick=\"hang()\">Stop answering</button></p>\n"
+          "<script>\n"
+          "function hang() { for (;;) {} }\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.ctrlKey || event.altKey) return;\n"
+          "  if (event.key === 'h') hang();\n"
+          "  else if (/^[a-z]$/.test(event.key))\n"
+          "    fetch('/beacon/shown?path=/demo/hung/key/' + event.key, {cache: 'no-store'})\n"
+          "      .catch(function () {});\n"
+          "});\n"
+          "</script>\n");
+}
+
+}  // namespace
+
+std::vector<FixedResponse> HostDemoResponses() {
+  std::vector<FixedResponse> responses;
+  responses.push_back({routes::kHungDemo, std::string(kHtmlType), "", RenderHungPage()});
+  return responses;
+}
+
+}  // namespace ostrel::localapp

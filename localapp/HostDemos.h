@@ -1,0 +1,19 @@
+// Demo pages of what the host window does for a page beyond showing it: a page
+// that stops answering.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "BrowserDemos.h"
+
+namespace ostrel::localapp {
+
+namespace routes {
+inline constexpr std::string_view kHungDemo = "/demo/hung";
+}  // namespace routes
+
+// Every route of these demos, each a fixed answer.
+std::vector<FixedResponse> HostDemoResponses();
+
+}  // namespace ostrel::localapp

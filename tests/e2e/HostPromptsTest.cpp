@@ -1,0 +1,71 @@
+// What the window asks or offers when a page needs the user: a page that stops
+// answering.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "harness/LocalAppFixture.h"
+#include "support/Wait.h"
+
+namespace ostrel::e2e {
+namespace {
+
+class HostPromptsTest : public LocalAppTest {
+ protected:
+  // A dialog of the launcher's on the screen, if one is.
+  std::optional<WindowId> DialogOf(const Process& launcher) {
+    for (const WindowId window : X().WindowsOfPid(launcher.Pid())) {
+      const auto types = X().WindowTypes(window);
+      if (X().IsMappedViewable(window) &&
+          std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DIALOG") != types.end())
+        return window;
+    }
+    return std::nullopt;
+  }
+  bool PressIn(WindowId target, const std::string& key, unsigned modifiers = kNoModifier) {
+    X().Activate(target);
+    if (!WaitUntil([&] { return X().StateOf(target).focused; }, 10s)) return false;
+    UserInput().Key(key, modifiers);
+    return true;
+  }
+};
+
+// A script that never ends: after about 10 s the launcher asks, "Reload" ends
+// the web process, and the page comes back and answers keys again.
+TEST_F(HostPromptsTest, AHungPageIsOfferedAReloadThatBringsItBack) {
+  Process app = StartAppOn("/demo/hung", "");
+  Process launcher = XSession().StartLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/hung") == 1; }, 20s)) << Beacons();
+  ASSERT_TRUE(PressIn(window, "a"));
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/hung/key/a") == 1; }, 10s)) << Beacons();
+  ASSERT_TRUE(PressIn(window, "h"));
+  const auto hungAt = Clock::now();
+  // The engine notices only what the page leaves unanswered: keys go on coming.
+  std::optional<WindowId> dialog;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        dialog = DialogOf(launcher);
+        if (!dialog && X().StateOf(window).focused) UserInput().Key("b");
+        return dialog.has_value();
+      },
+      25s, 500ms))
+      << "no question";
+  const auto askedAfter = std::chrono::duration_cast<Millis>(Clock::now() - hungAt).count();
+  RecordProperty("asked after (ms)", std::to_string(askedAfter));
+  EXPECT_GE(askedAfter, 8000);
+  EXPECT_EQ(X().Title(*dialog), "Ostrel");
+  ASSERT_TRUE(PressIn(*dialog, "r", kAlt));
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/hung") == 2; }, 10s))
+      << "the page did not come back: " << Beacons();
+  EXPECT_TRUE(WaitUntil([&] { return !DialogOf(launcher).has_value(); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return !ShowsLogo(window); }, 5s));
+  ASSERT_TRUE(PressIn(window, "c"));
+  EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/hung/key/c") == 1; }, 10s))
+      << "the page does not answer: " << Beacons();
+  EXPECT_TRUE(launcher.Running());
+}
+
+}  // namespace
+}  // namespace ostrel::e2e
