@@ -30,11 +30,33 @@ std::string RenderHungPage() {
           "</script>\n");
 }
 
+// The key U opens the chooser as a click on the input does.
+std::string RenderFileChooserPage() {
+  return RenderPage(
+      "Choosing files",
+      BackToStartLink() +
+          "<p><label for=\"file-input\">Spreadsheets or pictures</label>"
+          "<input id=\"file-input\" type=\"file\" accept=\".csv,image/*\" multiple></p>\n"
+          "<p id=\"chosen\"></p>\n"
+          "<script>\n"
+          "var input = document.getElementById('file-input');\n"
+          "input.addEventListener('change', function () {\n"
+          "  var names = Array.prototype.map.call(input.files, function (f) { return f.name; });\n"
+          "  document.getElementById('chosen').textContent = names.join(', ');\n"
+          "});\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.key === 'u' && !event.ctrlKey && !event.altKey) input.click();\n"
+          "});\n"
+          "</script>\n");
+}
+
 }  // namespace
 
 std::vector<FixedResponse> HostDemoResponses() {
   std::vector<FixedResponse> responses;
   responses.push_back({routes::kHungDemo, std::string(kHtmlType), "", RenderHungPage()});
+  responses.push_back(
+      {routes::kFileChooserDemo, std::string(kHtmlType), "", RenderFileChooserPage()});
   return responses;
 }
 

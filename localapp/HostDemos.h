@@ -1,5 +1,5 @@
 // Demo pages of what the host window does for a page beyond showing it: a page
-// that stops answering.
+// that stops answering, a file input that accepts some files.
 #pragma once
 
 #include <string_view>
@@ -11,6 +11,7 @@ namespace ostrel::localapp {
 
 namespace routes {
 inline constexpr std::string_view kHungDemo = "/demo/hung";
+inline constexpr std::string_view kFileChooserDemo = "/demo/file-chooser";
 }  // namespace routes
 
 // Every route of these demos, each a fixed answer.

@@ -67,5 +67,21 @@ TEST_F(HostPromptsTest, AHungPageIsOfferedAReloadThatBringsItBack) {
   EXPECT_TRUE(launcher.Running());
 }
 
+// The page's file input opens the launcher's chooser, which offers the input's
+// accept list (extensions and types in one filter) beside "All files".
+TEST_F(HostPromptsTest, AFileInputOpensTheLaunchersChooser) {
+  Process app = StartAppOn("/demo/file-chooser", "");
+  Process launcher = XSession().StartLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/file-chooser") == 1; }, 20s)) << Beacons();
+  ASSERT_TRUE(PressIn(window, "u"));
+  const auto chooser = X().WaitForWindow("Open Files", 20s);
+  ASSERT_TRUE(chooser.has_value()) << "no chooser of the launcher's";
+  UserInput().Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return X().CountWindows("Open Files") == 0; }, 10s));
+  EXPECT_TRUE(launcher.Running());
+}
+
 }  // namespace
 }  // namespace ostrel::e2e

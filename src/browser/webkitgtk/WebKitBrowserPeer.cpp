@@ -7,6 +7,7 @@
 #include "browser/webkitgtk/DocumentObject.h"
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/ErrorPage.h"
+#include "browser/webkitgtk/FileChooser.h"
 #include "browser/webkitgtk/HungPage.h"
 #include "browser/webkitgtk/ModuleEntry.h"
 #include "browser/webkitgtk/PageScripts.h"
@@ -48,6 +49,7 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   findBar_.IgnoreKeys([this](const GdkEventKey& key) { return accelerators_->PageHadKey(key); });
   AskScriptDialogsOurselves(view_);
   AskAboutHungPages(view_);
+  ChooseFilesOurselves(view_);
   parent.AddClientWidget(widget);
   gtk_widget_show(widget);
   // Over the page, in its top right corner.
