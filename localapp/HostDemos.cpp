@@ -50,6 +50,27 @@ std::string RenderFileChooserPage() {
           "</script>\n");
 }
 
+// Text typed into the field is unsaved: leaving asks first. The button, and the
+// key F2, print the page by its own script.
+std::string RenderPrintPage() {
+  return RenderPage(
+      "Printing with unsaved input",
+      BackToStartLink() +
+          "<p><label for=\"print-field\">Notes</label>"
+          "<input id=\"print-field\" autofocus></p>\n"
+          "<p><button id=\"print-button\" onclick=\"window.print()\">Print</button></p>\n"
+          "<script>\n"
+          "window.addEventListener('beforeunload', function (event) {\n"
+          "  if (document.getElementById('print-field').value === '') return;\n"
+          "  event.preventDefault();\n"
+          "  event.returnValue = '';\n"
+          "});\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.key === 'F2') window.print();\n"
+          "});\n"
+          "</script>\n");
+}
+
 }  // namespace
 
 std::vector<FixedResponse> HostDemoResponses() {
@@ -57,6 +78,7 @@ std::vector<FixedResponse> HostDemoResponses() {
   responses.push_back({routes::kHungDemo, std::string(kHtmlType), "", RenderHungPage()});
   responses.push_back(
       {routes::kFileChooserDemo, std::string(kHtmlType), "", RenderFileChooserPage()});
+  responses.push_back({routes::kPrintDemo, std::string(kHtmlType), "", RenderPrintPage()});
   return responses;
 }
 

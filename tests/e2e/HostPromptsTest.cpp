@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "harness/LocalAppFixture.h"
 #include "support/Wait.h"
@@ -80,6 +81,35 @@ TEST_F(HostPromptsTest, AFileInputOpensTheLaunchersChooser) {
   ASSERT_TRUE(chooser.has_value()) << "no chooser of the launcher's";
   UserInput().Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return X().CountWindows("Open Files") == 0; }, 10s));
+  EXPECT_TRUE(launcher.Running());
+}
+
+// Closing asks the page, the user stays, then the page prints itself from a key
+// (its web process waits for the print dialog, and the engine counts it as not
+// answering): the launcher keeps running through the dialog and after it.
+TEST_F(HostPromptsTest, PrintingAfterStayingOnThePageKeepsTheLauncher) {
+  Process app = StartAppOn("/demo/print", "");
+  Process launcher = XSession().StartLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/print") == 1; }, 20s)) << Beacons();
+  ASSERT_TRUE(PressIn(window, "x"));
+  std::this_thread::sleep_for(500ms);
+  UserInput().Key("F4", kAlt);
+  std::optional<WindowId> question;
+  ASSERT_TRUE(WaitUntil([&] { return (question = DialogOf(launcher)).has_value(); }, 10s))
+      << "no leave-page question";
+  ASSERT_TRUE(PressIn(*question, "s", kAlt));  // Stay on Page
+  ASSERT_TRUE(WaitUntil([&] { return !DialogOf(launcher).has_value(); }, 10s));
+  ASSERT_TRUE(PressIn(window, "F2"));
+  std::optional<WindowId> print;
+  ASSERT_TRUE(WaitUntil([&] { return (print = DialogOf(launcher)).has_value(); }, 10s))
+      << "no print dialog";
+  // Past the engine's 3 s for an answer.
+  std::this_thread::sleep_for(5s);
+  EXPECT_TRUE(launcher.Running());
+  ASSERT_TRUE(PressIn(*print, "Escape"));
+  std::this_thread::sleep_for(1s);
   EXPECT_TRUE(launcher.Running());
 }
 

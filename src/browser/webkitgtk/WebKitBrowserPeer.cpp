@@ -47,6 +47,8 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
                    G_CALLBACK(OnWindowClosingMessage), this);
   findBar_.IgnoreKeys([this](const GdkEventKey& key) { return accelerators_->PageHadKey(key); });
+  // Before the dialogs' own handler, which takes the question.
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), this);
   AskScriptDialogsOurselves(view_);
   AskAboutHungPages(view_);
   ChooseFilesOurselves(view_);
@@ -203,7 +205,7 @@ void WebKitBrowserPeer::OnWebProcessTerminated(WebKitWebView* view,
   self->engineGone_ = true;
   self->ApplyVisibility();
   // A close that waited for the page has no page left to wait for.
-  self->ResumeHeldClose();
+  self->GiveUpHeldClose();
   const char* shown = webkit_web_view_get_uri(view);
   self->restartUri_ = shown != nullptr && shown[0] != '\0' ? shown : self->firstAddress_;
   if (self->restartSource_ != 0) return;
@@ -229,6 +231,7 @@ gboolean WebKitBrowserPeer::OnRestartDue(gpointer data) {
 bool WebKitBrowserPeer::HoldClose(std::function<void()> resume) {
   if (engineGone_ || webkit_web_view_get_is_web_process_responsive(view_) == FALSE) return false;
   heldClose_ = std::move(resume);
+  closeQuestionAsked_ = false;
   webkit_web_view_try_close(view_);
   return true;
 }
@@ -239,9 +242,29 @@ void WebKitBrowserPeer::ResumeHeldClose() {
   resume();
 }
 
+// Once the page has put its leave-page question, the user's answer decides:
+// "Leave" comes as the engine's close signal, "Stay" as nothing at all. A web
+// process that ends or stops answering after that (a print dialog started by a
+// click blocks it) must not close the window the user chose to keep.
+void WebKitBrowserPeer::GiveUpHeldClose() {
+  if (closeQuestionAsked_)
+    heldClose_ = nullptr;
+  else
+    ResumeHeldClose();
+}
+
+gboolean WebKitBrowserPeer::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog,
+                                           gpointer data) {
+  auto* self = static_cast<WebKitBrowserPeer*>(data);
+  if (self->heldClose_ &&
+      webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+    self->closeQuestionAsked_ = true;
+  return FALSE;
+}
+
 void WebKitBrowserPeer::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
   if (webkit_web_view_get_is_web_process_responsive(view) == FALSE)
-    static_cast<WebKitBrowserPeer*>(data)->ResumeHeldClose();
+    static_cast<WebKitBrowserPeer*>(data)->GiveUpHeldClose();
 }
 
 void WebKitBrowserPeer::OnClose(WebKitWebView*, gpointer data) {

@@ -45,10 +45,14 @@ class WebKitBrowserPeer final : public BrowserPeer {
                                      gpointer self);
   static gboolean OnRestartDue(gpointer self);
   static void OnResponsivenessChanged(WebKitWebView*, GParamSpec*, gpointer self);
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
   bool AnnounceNavigation(const char* uri);
   // The form's close, held until the page has had its say (see HoldClose).
   bool HoldClose(std::function<void()> resume);
   void ResumeHeldClose();
+  // A held close whose page can no longer answer: it goes on unless the page
+  // has asked its question already.
+  void GiveUpHeldClose();
   void ApplyVisibility();
 
   TCppWebBrowser& owner_;
@@ -92,6 +96,8 @@ class WebKitBrowserPeer final : public BrowserPeer {
   gint64 restoredAtUs_ = 0;
   // The form's close that waits for the page's leave-page handler.
   std::function<void()> heldClose_;
+  // The page put its leave-page question for the held close.
+  bool closeQuestionAsked_ = false;
 };
 
 }  // namespace browser::webkitgtk
