@@ -23,6 +23,16 @@ class HostPromptsTest : public LocalAppTest {
     }
     return std::nullopt;
   }
+  int DialogCount(const Process& launcher) {
+    int count = 0;
+    for (const WindowId window : X().WindowsOfPid(launcher.Pid())) {
+      const auto types = X().WindowTypes(window);
+      if (X().IsMappedViewable(window) &&
+          std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DIALOG") != types.end())
+        ++count;
+    }
+    return count;
+  }
   bool PressIn(WindowId target, const std::string& key, unsigned modifiers = kNoModifier) {
     X().Activate(target);
     if (!WaitUntil([&] { return X().StateOf(target).focused; }, 10s)) return false;
@@ -105,9 +115,11 @@ TEST_F(HostPromptsTest, PrintingAfterStayingOnThePageKeepsTheLauncher) {
   std::optional<WindowId> print;
   ASSERT_TRUE(WaitUntil([&] { return (print = DialogOf(launcher)).has_value(); }, 10s))
       << "no print dialog";
-  // Past the engine's 3 s for an answer.
-  std::this_thread::sleep_for(5s);
+  // Past the engine's 3 s for an answer, and past the time a page that does not
+  // answer is asked about: a print dialog is not a hung page.
+  std::this_thread::sleep_for(12s);
   EXPECT_TRUE(launcher.Running());
+  EXPECT_EQ(DialogCount(launcher), 1) << "more than the print dialog";
   ASSERT_TRUE(PressIn(*print, "Escape"));
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(launcher.Running());

@@ -17,6 +17,9 @@ struct HungPage {
   guint askSource = 0;
   // The open question, or nullptr; cleared by GTK when the dialog goes.
   GtkWidget* dialog = nullptr;
+  // The page's own print dialog is open: its web process waits for it, which
+  // the engine takes for a page not answering.
+  bool printing = false;
 };
 
 bool Responsive(const HungPage& page) {
@@ -75,13 +78,37 @@ void Ask(HungPage& page) {
 gboolean OnAskDue(gpointer data) {
   auto& page = *static_cast<HungPage*>(data);
   page.askSource = 0;
+  if (page.printing) {
+    AskAfter(page, kAskAgainAfterWaitMs);
+    return G_SOURCE_REMOVE;
+  }
   if (!Responsive(page) && page.dialog == nullptr) Ask(page);
   return G_SOURCE_REMOVE;
+}
+
+void OnPrintOver(WebKitPrintOperation*, gpointer view) {
+  if (auto* page = static_cast<HungPage*>(g_object_get_data(G_OBJECT(view), kStateKey)))
+    page->printing = false;
+}
+
+void OnPrintFailed(WebKitPrintOperation* operation, GError*, gpointer view) {
+  OnPrintOver(operation, view);
+}
+
+gboolean OnPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
+  static_cast<HungPage*>(data)->printing = true;
+  // The operation may outlive the view.
+  g_signal_connect_object(operation, "finished", G_CALLBACK(OnPrintOver), view,
+                          static_cast<GConnectFlags>(0));
+  g_signal_connect_object(operation, "failed", G_CALLBACK(OnPrintFailed), view,
+                          static_cast<GConnectFlags>(0));
+  return FALSE;  // the engine's own print dialog
 }
 
 void OnResponsivenessChanged(WebKitWebView*, GParamSpec*, gpointer data) {
   auto& page = *static_cast<HungPage*>(data);
   if (Responsive(page)) {
+    page.printing = false;
     CancelAsking(page);
     CloseQuestion(page);
   } else if (page.askSource == 0 && page.dialog == nullptr) {
@@ -91,6 +118,7 @@ void OnResponsivenessChanged(WebKitWebView*, GParamSpec*, gpointer data) {
 
 void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   auto& page = *static_cast<HungPage*>(data);
+  page.printing = false;
   CancelAsking(page);
   CloseQuestion(page);
 }
@@ -110,6 +138,7 @@ void AskAboutHungPages(WebKitWebView* view) {
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessChanged),
                    page);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), page);
+  g_signal_connect(view, "print", G_CALLBACK(OnPrint), page);
 }
 
 }  // namespace browser::webkitgtk
