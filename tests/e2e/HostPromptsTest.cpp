@@ -94,35 +94,45 @@ TEST_F(HostPromptsTest, AFileInputOpensTheLaunchersChooser) {
   EXPECT_TRUE(launcher.Running());
 }
 
-// Closing asks the page, the user stays, then the page prints itself from a key
-// (its web process waits for the print dialog, and the engine counts it as not
-// answering): the launcher keeps running through the dialog and after it.
+// Closing asks the page, the user stays, then the page is printed: by its own
+// script from a key (its web process waits for the print dialog, and the engine
+// counts it as not answering) or by the launcher's Ctrl+P. The launcher keeps
+// running through the dialog and after it.
 TEST_F(HostPromptsTest, PrintingAfterStayingOnThePageKeepsTheLauncher) {
-  Process app = StartAppOn("/demo/print", "");
-  Process launcher = XSession().StartLauncher();
-  const WindowId window = WaitForLauncherWindow();
-  ASSERT_NE(window, 0U);
-  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/print") == 1; }, 20s)) << Beacons();
-  ASSERT_TRUE(PressIn(window, "x"));
-  std::this_thread::sleep_for(500ms);
-  UserInput().Key("F4", kAlt);
-  std::optional<WindowId> question;
-  ASSERT_TRUE(WaitUntil([&] { return (question = DialogOf(launcher)).has_value(); }, 10s))
-      << "no leave-page question";
-  ASSERT_TRUE(PressIn(*question, "s", kAlt));  // Stay on Page
-  ASSERT_TRUE(WaitUntil([&] { return !DialogOf(launcher).has_value(); }, 10s));
-  ASSERT_TRUE(PressIn(window, "F2"));
-  std::optional<WindowId> print;
-  ASSERT_TRUE(WaitUntil([&] { return (print = DialogOf(launcher)).has_value(); }, 10s))
-      << "no print dialog";
-  // Past the engine's 3 s for an answer, and past the time a page that does not
-  // answer is asked about: a print dialog is not a hung page.
-  std::this_thread::sleep_for(12s);
-  EXPECT_TRUE(launcher.Running());
-  EXPECT_EQ(DialogCount(launcher), 1) << "more than the print dialog";
-  ASSERT_TRUE(PressIn(*print, "Escape"));
-  std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(launcher.Running());
+  const struct {
+    const char* key;
+    unsigned modifiers;
+  } prints[] = {{"F2", kNoModifier}, {"p", kControl}};
+  for (const auto& print : prints) {
+    SCOPED_TRACE(print.key);
+    Process app = StartAppOn("/demo/print", "");
+    Process launcher = XSession().StartLauncher();
+    const WindowId window = WaitForLauncherWindow();
+    ASSERT_NE(window, 0U);
+    ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/print") == 1; }, 20s)) << Beacons();
+    ASSERT_TRUE(PressIn(window, "x"));
+    std::this_thread::sleep_for(500ms);
+    UserInput().Key("F4", kAlt);
+    std::optional<WindowId> question;
+    ASSERT_TRUE(WaitUntil([&] { return (question = DialogOf(launcher)).has_value(); }, 10s))
+        << "no leave-page question";
+    ASSERT_TRUE(PressIn(*question, "s", kAlt));  // Stay on Page
+    ASSERT_TRUE(WaitUntil([&] { return !DialogOf(launcher).has_value(); }, 10s));
+    ASSERT_TRUE(PressIn(window, print.key, print.modifiers));
+    std::optional<WindowId> dialog;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = DialogOf(launcher)).has_value(); }, 10s))
+        << "no print dialog";
+    // Past the engine's 3 s for an answer, and past the time a page that does not
+    // answer is asked about: a print dialog is not a hung page.
+    std::this_thread::sleep_for(12s);
+    EXPECT_TRUE(launcher.Running());
+    EXPECT_EQ(DialogCount(launcher), 1) << "more than the print dialog";
+    ASSERT_TRUE(PressIn(*dialog, "Escape"));
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(launcher.Running());
+    launcher.Terminate();
+    app.Terminate();
+  }
 }
 
 }  // namespace
