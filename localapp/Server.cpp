@@ -16,6 +16,7 @@
 #include "DialogDemos.h"
 #include "DropFolder.h"
 #include "ErrorPage.h"
+#include "HostDemos.h"
 #include "ImportPage.h"
 #include "LocalFileLink.h"
 #include "OstrelConstants.h"
@@ -285,6 +286,7 @@ void LocalAppServer::AddPageRoutes() {
   page(routes::kDragDemo, RenderDragPage());
   std::vector<FixedResponse> fixedResponses = BrowserDemoResponses();
   for (FixedResponse& fixed : DialogDemoResponses()) fixedResponses.push_back(std::move(fixed));
+  for (FixedResponse& host : HostDemoResponses()) fixedResponses.push_back(std::move(host));
   for (FixedResponse& fixed : fixedResponses) {
     AddRoute("GET", fixed.path,
              [fixed = std::move(fixed)](const auto& /*request*/, auto& response) {

@@ -7,6 +7,8 @@
 #include "browser/webkitgtk/DocumentObject.h"
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/ErrorPage.h"
+#include "browser/webkitgtk/FileChooser.h"
+#include "browser/webkitgtk/HungPage.h"
 #include "browser/webkitgtk/ModuleEntry.h"
 #include "browser/webkitgtk/PageScripts.h"
 #include "browser/webkitgtk/RestartPause.h"
@@ -60,9 +62,13 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   dialogs_ = std::make_unique<ScriptDialogs>(view_);
   dialogs_->OnLeaveQuestion([this](bool shown) {
     if (closeDeadline_ != 0) g_source_remove(std::exchange(closeDeadline_, 0));
+    // From here the user's answer decides the held close (see GiveUpHeldClose).
+    if (shown && heldClose_) closeQuestionAsked_ = true;
     if (!shown) dialogs_->StopClosing();
   });
   popups_->WatchGestures(view_);
+  AskAboutHungPages(view_);
+  ChooseFilesOurselves(view_);
   parent.AddClientWidget(widget);
   gtk_widget_show(widget);
   // Over the page, in its top right corner.
@@ -127,7 +133,9 @@ void WebKitBrowserPeer::ApplyVisibility() {
   GtkWidget* view = GTK_WIDGET(view_);
   const bool visible = wantVisible_ && !engineGone_ && !loadFailedSinceCommit_;
   if (visible == (gtk_widget_get_visible(view) != FALSE)) return;
-  if (!visible) focusWhileHidden_ = gtk_widget_has_focus(view) != FALSE;
+  // The view's place as its window's focus counts, whether or not the window is
+  // active (a dialog of the launcher's may be).
+  if (!visible) focusWhileHidden_ = gtk_widget_is_focus(view) != FALSE;
   gtk_widget_set_visible(view, visible);
   if (!visible || !std::exchange(focusWhileHidden_, false)) return;
   // Unless the user has put the focus elsewhere in the meantime.
@@ -236,7 +244,7 @@ void WebKitBrowserPeer::OnWebProcessTerminated(WebKitWebView* view,
   self->engineGone_ = true;
   self->ApplyVisibility();
   // A close that waited for the page has no page left to wait for.
-  self->ResumeHeldClose();
+  self->GiveUpHeldClose();
   const char* shown = webkit_web_view_get_uri(view);
   self->restartUri_ = shown != nullptr && shown[0] != '\0' ? shown : self->firstAddress_;
   if (self->restartSource_ != 0) return;
@@ -293,6 +301,7 @@ bool WebKitBrowserPeer::HoldClose(std::function<void()> resume) {
   heldClose_ = std::move(resume);
   if (closeDeadline_ != 0) g_source_remove(closeDeadline_);
   closeDeadline_ = g_timeout_add(kCloseDeadlineMs, OnCloseDeadline, this);
+  closeQuestionAsked_ = false;
   webkit_web_view_try_close(view_);
   return true;
 }
@@ -311,9 +320,20 @@ void WebKitBrowserPeer::ResumeHeldClose() {
   resume();
 }
 
+// Once the page has put its leave-page question, the user's answer decides:
+// "Leave" comes as the engine's close signal, "Stay" as nothing at all. A web
+// process that ends or stops answering after that (a print dialog started by a
+// click blocks it) must not close the window the user chose to keep.
+void WebKitBrowserPeer::GiveUpHeldClose() {
+  if (closeQuestionAsked_)
+    heldClose_ = nullptr;
+  else
+    ResumeHeldClose();
+}
+
 void WebKitBrowserPeer::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
   if (webkit_web_view_get_is_web_process_responsive(view) == FALSE)
-    static_cast<WebKitBrowserPeer*>(data)->ResumeHeldClose();
+    static_cast<WebKitBrowserPeer*>(data)->GiveUpHeldClose();
 }
 
 void WebKitBrowserPeer::OnClose(WebKitWebView*, gpointer data) {

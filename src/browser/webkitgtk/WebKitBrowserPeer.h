@@ -52,6 +52,9 @@ class WebKitBrowserPeer final : public BrowserPeer {
   // The form's close, held until the page has had its say (see HoldClose).
   bool HoldClose(std::function<void()> resume);
   void ResumeHeldClose();
+  // A held close whose page can no longer answer: it goes on unless the page
+  // has asked its question already.
+  void GiveUpHeldClose();
   void ApplyVisibility();
 
   TCppWebBrowser& owner_;
@@ -104,6 +107,8 @@ class WebKitBrowserPeer final : public BrowserPeer {
   // a page looping in its scripts never answers.
   guint closeDeadline_ = 0;
   std::unique_ptr<ScriptDialogs> dialogs_;
+  // The page put its leave-page question for the held close.
+  bool closeQuestionAsked_ = false;
 };
 
 }  // namespace browser::webkitgtk

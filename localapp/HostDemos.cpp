@@ -1,0 +1,85 @@
+#include "HostDemos.h"
+
+#include <string>
+
+#include "PageLayout.h"
+
+namespace ostrel::localapp {
+namespace {
+
+constexpr std::string_view kHtmlType = "text/html; charset=utf-8";
+
+// The button, and the key H, make the page's script loop for ever; the
+// letters typed are reported, so a test sees the page answer again after it
+// was loaded anew.
+std::string RenderHungPage() {
+  return RenderPage(
+      "A page that stops answering",
+      BackToStartLink() +
+          "<p>The button (or the key <kbd>H</kbd>) runs a script that never ends.</p>\n"
+          "<p><button id=\"busy-loop\" onclick=\"hang()\">Stop answering</button></p>\n"
+          "<script>\n"
+          "function hang() { for (;;) {} }\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.ctrlKey || event.altKey) return;\n"
+          "  if (event.key === 'h') hang();\n"
+          "  else if (/^[a-z]$/.test(event.key))\n"
+          "    fetch('/beacon/shown?path=/demo/hung/key/' + event.key, {cache: 'no-store'})\n"
+          "      .catch(function () {});\n"
+          "});\n"
+          "</script>\n");
+}
+
+// The key U opens the chooser as a click on the input does.
+std::string RenderFileChooserPage() {
+  return RenderPage(
+      "Choosing files",
+      BackToStartLink() +
+          "<p><label for=\"file-input\">Spreadsheets or pictures</label>"
+          "<input id=\"file-input\" type=\"file\" accept=\".csv,image/*\" multiple></p>\n"
+          "<p id=\"chosen\"></p>\n"
+          "<script>\n"
+          "var input = document.getElementById('file-input');\n"
+          "input.addEventListener('change', function () {\n"
+          "  var names = Array.prototype.map.call(input.files, function (f) { return f.name; });\n"
+          "  document.getElementById('chosen').textContent = names.join(', ');\n"
+          "});\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.key === 'u' && !event.ctrlKey && !event.altKey) input.click();\n"
+          "});\n"
+          "</script>\n");
+}
+
+// Text typed into the field is unsaved: leaving asks first. The button, and the
+// key F2, print the page by its own script.
+std::string RenderPrintPage() {
+  return RenderPage(
+      "Printing with unsaved input",
+      BackToStartLink() +
+          "<p><label for=\"print-field\">Notes</label>"
+          "<input id=\"print-field\" autofocus></p>\n"
+          "<p><button id=\"print-button\" onclick=\"window.print()\">Print</button></p>\n"
+          "<script>\n"
+          "window.addEventListener('beforeunload', function (event) {\n"
+          "  if (document.getElementById('print-field').value === '') return;\n"
+          "  event.preventDefault();\n"
+          "  event.returnValue = '';\n"
+          "});\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.key === 'F2') window.print();\n"
+          "});\n"
+          "</script>\n");
+}
+
+}  // namespace
+
+std::vector<FixedResponse> HostDemoResponses() {
+  std::vector<FixedResponse> responses;
+  responses.push_back({routes::kHungDemo, std::string(kHtmlType), "", RenderHungPage()});
+  responses.push_back(
+      {routes::kFileChooserDemo, std::string(kHtmlType), "", RenderFileChooserPage()});
+  responses.push_back({routes::kPrintDemo, std::string(kHtmlType), "", RenderPrintPage()});
+  return responses;
+}
+
+}  // namespace ostrel::localapp
