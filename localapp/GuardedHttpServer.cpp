@@ -139,15 +139,19 @@ class HeadCountingStream final : public httplib::Stream {
  private:
   // Readable before both the read timeout and the head's deadline; refused past the deadline.
   bool HeadReadable() {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          headDeadline_ - std::chrono::steady_clock::now())
+    // Rounded up: a wait cut short by the rounding would end before the deadline.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(headDeadline_ -
+                                                                   std::chrono::steady_clock::now())
                           .count();
+    const bool deadlineFirst = left <= timeouts_.readMs;
     const int waitMs =
         static_cast<int>(std::max<long long>(0, std::min<long long>(left, timeouts_.readMs)));
     if (WaitFor(sock_, POLLIN, waitMs)) {
       return true;
     }
-    if (std::chrono::steady_clock::now() >= headDeadline_) {
+    // A wait that the deadline bounded is the deadline's, even when poll()
+    // wakes a little early.
+    if (deadlineFirst || std::chrono::steady_clock::now() >= headDeadline_) {
       timedOut_ = true;
       refused_ = true;
     }

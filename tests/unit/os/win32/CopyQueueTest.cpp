@@ -313,7 +313,15 @@ TEST_F(CopyQueueTest, ClosingDuringCopiesAsksThenKeepsCopyingOrStops) {
   stop.join();
   EXPECT_TRUE(answered) << "closing did not ask the second time";
   EXPECT_FALSE(::IsWindow(host_)) << "the window stayed after Stop copying";
-  PumpUntil([] { return false; }, 300ms);
+  // The close waits for the copy thread only so long (a stalled share must not
+  // hold it); the held copy, let go by the gate, then removes its temporary.
+  PumpUntil(
+      [&] {
+        for (const std::string& name : Listing(drop_.Path()))
+          if (name.rfind("file", 0) != 0) return false;
+        return true;
+      },
+      5s);
   EXPECT_EQ(done_, 0) << "a drop stopped at the close still ended";
   EXPECT_LT(Listing(drop_.Path()).size(), items_.size());
   ExpectOnlyWholeCopies();
