@@ -91,18 +91,21 @@ bool IsKeepableOrigin(std::string_view origin) {
 }
 
 std::optional<bool> PermissionList::Find(std::string_view origin, PermissionKind kind) const {
-  for (const PermissionAnswer& answer : answers_)
-    if (answer.kind == kind && answer.origin == origin) return answer.allow;
-  return std::nullopt;
+  const auto found = std::find_if(answers_.begin(), answers_.end(), [&](const auto& answer) {
+    return answer.kind == kind && answer.origin == origin;
+  });
+  if (found == answers_.end()) return std::nullopt;
+  return found->allow;
 }
 
 bool PermissionList::Set(const std::string& origin, PermissionKind kind, bool allow) {
   if (!IsKeepableOrigin(origin)) return false;
-  for (PermissionAnswer& answer : answers_) {
-    if (answer.kind == kind && answer.origin == origin) {
-      answer.allow = allow;
-      return true;
-    }
+  const auto found = std::find_if(answers_.begin(), answers_.end(), [&](const auto& answer) {
+    return answer.kind == kind && answer.origin == origin;
+  });
+  if (found != answers_.end()) {
+    found->allow = allow;
+    return true;
   }
   if (answers_.size() >= kMaxPermissionAnswers) return false;
   answers_.push_back({origin, kind, allow});

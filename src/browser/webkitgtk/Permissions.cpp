@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kNotificationsName = "org.freedesktop.Notifications";
 constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
+// Notifications whose click still reaches their page.
+constexpr std::size_t kMaxRemembered = 32;
 
 // The answers of this run, read once: every view of the launcher shares them.
 struct Answers {
@@ -200,6 +202,12 @@ class DesktopNotifications {
     auto& byId = shown->owner->shown_;
     if (auto old = byId.find(id); old != byId.end()) Forget(old->second);
     byId[id] = shown;
+    // A server that never says a notification closed must not keep the
+    // pages (and their views) for ever: the oldest are let go.
+    while (byId.size() > kMaxRemembered) {
+      Forget(byId.begin()->second);
+      byId.erase(byId.begin());
+    }
   }
 
   static void OnActionInvoked(GDBusConnection*, const gchar*, const gchar*, const gchar*,
