@@ -171,7 +171,18 @@ class DesktopNotifications {
     DesktopNotifications* owner;
     WebKitNotification* notification;
     WebKitWebView* view;
+    guint32 id = 0;
   };
+
+  static void OnPageClosed(WebKitNotification*, gpointer data) {
+    auto* shown = static_cast<Shown*>(data);
+    DesktopNotifications* self = shown->owner;
+    g_dbus_connection_call(self->bus_, kNotificationsName, kNotificationsPath, kNotificationsName,
+                           "CloseNotification", g_variant_new("(u)", shown->id), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    self->shown_.erase(shown->id);
+    Forget(shown);
+  }
 
   DesktopNotifications() : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
     if (bus_ == nullptr) return;
@@ -184,6 +195,7 @@ class DesktopNotifications {
   }
 
   static void Forget(Shown* shown) {
+    g_signal_handlers_disconnect_by_data(shown->notification, shown);
     g_object_unref(shown->notification);
     g_object_unref(shown->view);
     delete shown;
@@ -202,6 +214,9 @@ class DesktopNotifications {
     auto& byId = shown->owner->shown_;
     if (auto old = byId.find(id); old != byId.end()) Forget(old->second);
     byId[id] = shown;
+    shown->id = id;
+    // The page took it back (its close(), or a page that went).
+    g_signal_connect(shown->notification, "closed", G_CALLBACK(OnPageClosed), shown);
     // A server that never says a notification closed must not keep the
     // pages (and their views) for ever: the oldest are let go.
     while (byId.size() > kMaxRemembered) {
