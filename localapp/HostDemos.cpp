@@ -71,6 +71,35 @@ std::string RenderPrintPage() {
           "</script>\n");
 }
 
+// The page reports whether it may show notifications as it loads
+// ("/demo/permissions/state/<state>"); the button, and the key N, ask for the
+// permission, report the answer and, when allowed, show a reminder.
+std::string RenderPermissionsPage() {
+  return RenderPage(
+      "Notifications",
+      BackToStartLink() +
+          "<p><button id=\"notify-button\" onclick=\"remind()\">Remind me</button></p>\n"
+          "<p id=\"permission\"></p>\n"
+          "<script>\n"
+          "function report(what) {\n"
+          "  document.getElementById('permission').textContent = what;\n"
+          "  fetch('/beacon/shown?path=/demo/permissions/' + what, {cache: 'no-store'})\n"
+          "    .catch(function () {});\n"
+          "}\n"
+          "report('state/' + (window.Notification ? Notification.permission : 'none'));\n"
+          "function remind() {\n"
+          "  Notification.requestPermission().then(function (answer) {\n"
+          "    report(answer);\n"
+          "    if (answer === 'granted')\n"
+          "      new Notification('Reminder', {body: 'Stand-up at ten'});\n"
+          "  });\n"
+          "}\n"
+          "document.addEventListener('keydown', function (event) {\n"
+          "  if (event.key === 'n' && !event.ctrlKey && !event.altKey) remind();\n"
+          "});\n"
+          "</script>\n");
+}
+
 }  // namespace
 
 std::vector<FixedResponse> HostDemoResponses() {
@@ -79,6 +108,8 @@ std::vector<FixedResponse> HostDemoResponses() {
   responses.push_back(
       {routes::kFileChooserDemo, std::string(kHtmlType), "", RenderFileChooserPage()});
   responses.push_back({routes::kPrintDemo, std::string(kHtmlType), "", RenderPrintPage()});
+  responses.push_back(
+      {routes::kPermissionsDemo, std::string(kHtmlType), "", RenderPermissionsPage()});
   return responses;
 }
 

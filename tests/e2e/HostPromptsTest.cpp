@@ -1,8 +1,9 @@
 // What the window asks or offers when a page needs the user: a page that stops
-// answering.
+// answering, a page that asks for a permission.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 #include "harness/LocalAppFixture.h"
@@ -133,6 +134,49 @@ TEST_F(HostPromptsTest, PrintingAfterStayingOnThePageKeepsTheLauncher) {
     launcher.Terminate();
     app.Terminate();
   }
+}
+
+// A page asks to show notifications: the launcher asks the user, "Allow" lets
+// the page's reminder through to the desktop's notification server (on a bus
+// of this test's own), and the answer is kept: after a restart the page may
+// show notifications without being asked again.
+TEST_F(HostPromptsTest, AnAllowedNotificationReachesTheDesktopAndIsRemembered) {
+  Process bus = XSession().Start(
+      {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, true);
+  const auto address = bus.ReadLine(10s);
+  ASSERT_TRUE(address && !address->empty()) << "no session bus";
+  Process server =
+      XSession().Start({OSTREL_NOTIFICATIONS_PATH}, {{"DBUS_SESSION_BUS_ADDRESS", *address}}, true);
+  ASSERT_EQ(server.ReadLine(10s).value_or(""), "ready");
+  Process app = StartAppOn("/demo/permissions", "");
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start == 1 ? "asked" : "remembered");
+    Process launcher = XSession().StartLauncher({{"DBUS_SESSION_BUS_ADDRESS", *address}});
+    const WindowId window = WaitForLauncherWindow();
+    ASSERT_NE(window, 0U);
+    const std::string state = start == 1 ? "default" : "granted";
+    ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/permissions/state/" + state) == 1; }, 20s))
+        << Beacons();
+    ASSERT_TRUE(PressIn(window, "n"));
+    if (start == 1) {
+      std::optional<WindowId> question;
+      ASSERT_TRUE(WaitUntil([&] { return (question = DialogOf(launcher)).has_value(); }, 10s))
+          << "no question";
+      EXPECT_EQ(X().Title(*question), "Ostrel");
+      ASSERT_TRUE(PressIn(*question, "a", kAlt));  // Allow
+    }
+    EXPECT_TRUE(WaitUntil([&] { return ShownCount("/demo/permissions/granted") == start; }, 10s))
+        << Beacons();
+    EXPECT_EQ(DialogCount(launcher), 0);
+    EXPECT_EQ(server.ReadLine(10s).value_or("nothing shown"), "notify Reminder|Stand-up at ten");
+    launcher.Terminate();
+  }
+  std::ifstream kept(XSession().DataHome() / "ostrel" / "permissions");
+  std::string line;
+  std::getline(kept, line);
+  EXPECT_EQ(line, "http://127.0.0.1:1200 notifications allow");
+  server.Terminate();
+  bus.Terminate();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "browser/webkitgtk/Downloads.h"
 #include "browser/webkitgtk/PageScripts.h"
+#include "browser/webkitgtk/Permissions.h"
 #include "browser/webkitgtk/ProxySetup.h"
 #include "os/UserFolders.h"
 
@@ -45,6 +46,7 @@ WebKitWebContext* LauncherContext() {
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     SetUpProxies(made);
     HandleDownloads(made);
+    KnowNotificationPermissions(made);
     return made;
   }();
   return context;

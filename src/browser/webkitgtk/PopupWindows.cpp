@@ -7,6 +7,7 @@
 #include "browser/webkitgtk/Accelerators.h"
 #include "browser/webkitgtk/FindBar.h"
 #include "browser/webkitgtk/NewWindowTarget.h"
+#include "browser/webkitgtk/Permissions.h"
 #include "browser/webkitgtk/ScriptDialogs.h"
 #include "browser/webkitgtk/ShownSchemes.h"
 #include "browser/webkitgtk/Zoom.h"
@@ -120,6 +121,7 @@ GtkWidget* PopupWindows::Create(WebKitWebView* from, WebKitNavigationAction* act
     return accelerators->PageHadKey(key);
   });
   popup->dialogs = std::make_unique<ScriptDialogs>(view);
+  AskForPermissions(view);
   WatchGestures(view);
   gtk_drag_dest_unset(GTK_WIDGET(view));
   g_signal_connect(popup->window, "key-press-event", G_CALLBACK(OnWindowKey), popup);

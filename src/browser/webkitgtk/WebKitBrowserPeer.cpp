@@ -11,6 +11,7 @@
 #include "browser/webkitgtk/HungPage.h"
 #include "browser/webkitgtk/ModuleEntry.h"
 #include "browser/webkitgtk/PageScripts.h"
+#include "browser/webkitgtk/Permissions.h"
 #include "browser/webkitgtk/RestartPause.h"
 #include "browser/webkitgtk/ScriptDialogs.h"
 #include "browser/webkitgtk/ShownSchemes.h"
@@ -69,6 +70,7 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   popups_->WatchGestures(view_);
   AskAboutHungPages(view_);
   ChooseFilesOurselves(view_);
+  AskForPermissions(view_);
   parent.AddClientWidget(widget);
   gtk_widget_show(widget);
   // Over the page, in its top right corner.
