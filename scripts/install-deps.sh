@@ -36,6 +36,8 @@ if [[ "${1:-}" == "--test" ]]; then
   # its own (built from the protocols' XML) that holds a window and asks for
   # activation tokens.
   packages+=(libwayland-dev libwayland-bin wayland-protocols)
+  # Weston, headless, as a second Wayland desktop for the recovery rows.
+  packages+=(weston)
   # A network of their own for the tests that use port 1200 (ip brings up loopback).
   packages+=(iproute2)
   # The sanitizer build and the fuzz targets: clang with its sanitizer and

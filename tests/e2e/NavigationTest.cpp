@@ -179,6 +179,55 @@ TEST_F(NavigationTest, ThePageComesWhateverTheEngineWasDoingWhenTheServerCameUp)
   }
 }
 
+// The same under weston, headless, as a Wayland desktop: the start where the
+// page once never came (the server up 6 s after the launcher) among them.
+class NavigationUnderWestonTest : public NavigationTest {
+ protected:
+  SessionOptions OptionsForSession() const override {
+    SessionOptions options;
+    options.windowManager = WindowManager::kNone;  // the X server goes unused
+    return options;
+  }
+  void SetUp() override {
+    if (!FindOnPath("weston")) GTEST_SKIP() << "the weston rows need weston";
+    NavigationTest::SetUp();
+  }
+  // The compositor on a display socket of this test's own; the environment
+  // for a launcher on it, empty when it did not come up.
+  std::optional<EnvOverrides> StartWeston(std::optional<Process>& compositor) {
+    const std::string socket = "ostrel-e2e-weston-" + std::to_string(getpid());
+    const EnvOverrides desktop{{"WAYLAND_DISPLAY", socket}, {"DISPLAY", std::nullopt}};
+    compositor.emplace(
+        XSession().Start({"weston", "--backend=headless-backend.so", "--socket=" + socket,
+                          "--idle-time=0", "--width=1280", "--height=1024"},
+                         desktop));
+    const bool up = WaitUntil(
+        [&] { return fs::exists(XSession().RuntimeDir() / socket) || !compositor->Running(); },
+        30s);
+    if (!up || !compositor->Running()) return std::nullopt;
+    EnvOverrides launcherEnv = desktop;
+    launcherEnv["GDK_BACKEND"] = "wayland";
+    return launcherEnv;
+  }
+};
+
+TEST_F(NavigationUnderWestonTest, ThePageFollowsTheServerWhenEverItComesUp) {
+  std::optional<Process> compositor;
+  const auto launcherEnv = StartWeston(compositor);
+  ASSERT_TRUE(launcherEnv.has_value())
+      << "weston did not come up: " << (compositor ? XSession().LogText(*compositor) : "");
+  for (const auto delay : {300ms, 3000ms, 6000ms}) {
+    SCOPED_TRACE(std::to_string(delay.count()) + " ms");
+    Process launcher = XSession().StartLauncher(*launcherEnv);
+    std::this_thread::sleep_for(delay);
+    Process app = XSession().StartLocalApp();
+    EXPECT_TRUE(WaitUntil([&] { return FirstPaintArrived(); }, 8s)) << "the page never came";
+    EXPECT_TRUE(launcher.Running());
+    launcher.Terminate();
+    app.Terminate();
+  }
+}
+
 TEST_F(NavigationTest, ADeadLinkStepsBackToThePageItWasOn) {
   Process app = StartAppOn("/demo/dead-link", "dead-link");
   Process launcher = XSession().StartLauncher();
