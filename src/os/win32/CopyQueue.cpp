@@ -28,6 +28,7 @@
 #include "os/win32/CopyProgressBar.h"
 #include "os/win32/CopyQueueWin32.h"
 #include "os/win32/TaskbarProgress.h"
+#include "os/win32/Utf8.h"
 
 namespace os {
 namespace {
@@ -49,15 +50,11 @@ int CopyOne(const CopyItem& item, const CopyProgressRoutine& progress) {
   return GetLastCopyError();
 }
 
-// The paths are in the code page of the file calls, as the copy takes them.
+// The paths are the program's UTF-8, as the copy takes them; bytes that are no
+// UTF-8 give no name (and no size).
 std::wstring Widen(const std::string& text) {
-  const UINT codePage = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-  const int units =
-      ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
-  if (units > 0)
-    ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          units);
+  std::wstring wide;
+  win32::Utf8ToWide(text, wide);
   return wide;
 }
 

@@ -22,6 +22,7 @@
 #include "os/CopyQueue.h"
 #include "os/Drop.h"
 #include "os/win32/FileCopyHook.h"
+#include "os/win32/Utf8.h"
 #include "support/Files.h"
 #include "support/win32/TempFolder.h"
 
@@ -267,6 +268,29 @@ TEST_F(CopyQueueTest, CopiesBehindTheWindowWithAnAdvancingBarAndEndOnce) {
   ExpectOnlyWholeCopies();
   EXPECT_EQ(VisibleProgress(host_), nullptr) << "the bar stayed after the copies";
   EXPECT_EQ(ContentHeight(), ClientHeight()) << "the page did not get the foot back";
+}
+
+// The program's paths are UTF-8: the bar counts a file's bytes whatever the
+// script of its name.
+TEST_F(CopyQueueTest, TheBarCountsTheBytesOfAFileOfAnyScript) {
+  const std::string name = "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.bin";  // "Отчёт.bin"
+  const std::wstring wideName = L"\u041E\u0442\u0447\u0451\u0442.bin";
+  support::WriteFile(sources_.Path() / std::filesystem::path(wideName), contents_[0]);
+  items_ = {{sources_.Ansi() + name, drop_.Ansi() + name}};
+  CopyGate gate;
+  Queue();
+  HWND text = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    text = FindChild(host_, [](HWND child) {
+      return ::IsWindowVisible(child) && TextOf(child).rfind(L"Copying ", 0) == 0;
+    });
+    return text != nullptr;
+  })) << "no progress shown";
+  // The bytes part comes only with a size, which only a file found by its name has.
+  EXPECT_NE(TextOf(text).find(L" files, "), std::wstring::npos)
+      << "the file's size was not found: " << os::win32::WideToUtf8(TextOf(text));
+  gate.OpenAll();
+  ASSERT_TRUE(PumpUntil([&] { return done_ > 0; }));
 }
 
 TEST_F(CopyQueueTest, CancelStopsTheDropLeavesNothingPartialAndSaysWhat) {
