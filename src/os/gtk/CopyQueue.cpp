@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "os/CopyTexts.h"
 #include "os/CopyWorker.h"
 #include "os/FileCopy.h"
 #include "os/gtk/CopyProgressBar.h"
@@ -66,18 +67,6 @@ std::string Size(std::uint64_t bytes) {
   return size;
 }
 
-std::string ProgressText(const CopyStatus& status) {
-  std::string text = "Copying ";
-  text += status.current.empty() ? std::string("…") : DisplayName(status.current);
-  text += " — " + std::to_string(status.filesDone) + " of " + std::to_string(status.filesTotal) +
-          " files";
-  if (status.bytesTotal > 0)
-    text += ", " + Size(status.bytesDone) + " of " + Size(status.bytesTotal);
-  if (status.batchesWaiting > 0)
-    text += " (" + std::to_string(status.batchesWaiting) + " more drops waiting)";
-  return text;
-}
-
 std::string ReasonOf(int error) {
   if (error == CopyWorker::kCancelled) return "copying was stopped";
   switch (error) {
@@ -93,6 +82,11 @@ std::string ReasonOf(int error) {
     default:
       return g_strerror(error);
   }
+}
+
+const CopyTextForms& TextForms() {
+  static const CopyTextForms forms{DisplayName, Size, ReasonOf};
+  return forms;
 }
 
 class DesktopCopies {
@@ -170,27 +164,10 @@ class DesktopCopies {
     }
     const double fraction =
         last_.bytesTotal > 0 ? static_cast<double>(last_.bytesDone) / last_.bytesTotal : -1.0;
-    bar_.ShowProgress(ProgressText(last_), fraction);
+    bar_.ShowProgress(CopyProgressText(last_, TextForms()), fraction);
   }
 
-  std::string Report() const {
-    std::string text = failures_.size() == 1
-                           ? "1 item was not copied:"
-                           : std::to_string(failures_.size()) + " items were not copied:";
-    std::size_t named = 0;
-    std::size_t stopped = 0;
-    for (const CopyFailure& failure : failures_) {
-      if (failure.error == CopyWorker::kCancelled) {
-        ++stopped;
-        continue;
-      }
-      if (named++ < kReportedItems)
-        text += "\n" + DisplayName(failure.source) + ": " + ReasonOf(failure.error);
-    }
-    if (named > kReportedItems) text += "\nand " + std::to_string(named - kReportedItems) + " more";
-    if (stopped > 0) text += "\n" + std::to_string(stopped) + " left out: copying was stopped";
-    return text;
-  }
+  std::string Report() const { return CopyFailureReport(failures_, kReportedItems, TextForms()); }
 
   static gboolean OnShowTimer(gpointer data) {
     auto* self = static_cast<DesktopCopies*>(data);

@@ -23,6 +23,7 @@
 #include <string>
 #include <utility>
 
+#include "os/CopyTexts.h"
 #include "os/CopyWorker.h"
 #include "os/FileCopy.h"
 #include "os/win32/CopyProgressBar.h"
@@ -79,18 +80,6 @@ std::wstring Size(std::uint64_t bytes) {
   return text;
 }
 
-std::wstring ProgressText(const CopyStatus& status) {
-  std::wstring text = L"Copying ";
-  text += status.current.empty() ? std::wstring(L"\u2026") : DisplayName(status.current);
-  text += L" \u2014 " + std::to_wstring(status.filesDone) + L" of " +
-          std::to_wstring(status.filesTotal) + L" files";
-  if (status.bytesTotal > 0)
-    text += L", " + Size(status.bytesDone) + L" of " + Size(status.bytesTotal);
-  if (status.batchesWaiting > 0)
-    text += L" (" + std::to_wstring(status.batchesWaiting) + L" more drops waiting)";
-  return text;
-}
-
 std::wstring SystemReason(int error) {
   wchar_t* text = nullptr;
   const DWORD length = ::FormatMessageW(
@@ -122,6 +111,15 @@ std::wstring ReasonOf(int error) {
     default:
       return SystemReason(error);
   }
+}
+
+// The shared texts are UTF-8, as the program's text is; the bar shows them wide.
+const CopyTextForms& TextForms() {
+  static const CopyTextForms forms{
+      [](const std::string& path) { return win32::WideToUtf8(DisplayName(path)); },
+      [](std::uint64_t bytes) { return win32::WideToUtf8(Size(bytes)); },
+      [](int error) { return win32::WideToUtf8(ReasonOf(error)); }};
+  return forms;
 }
 
 // Tasks for the window's thread, run in the order posted. The message only
@@ -273,7 +271,7 @@ class DesktopCopies {
   void Show() {
     const double fraction =
         last_.bytesTotal > 0 ? static_cast<double>(last_.bytesDone) / last_.bytesTotal : -1.0;
-    bar_.ShowProgress(ProgressText(last_), fraction);
+    bar_.ShowProgress(Widen(CopyProgressText(last_, TextForms())), fraction);
     taskbar_.Show(bar_.Host(), last_.bytesDone, last_.bytesTotal);
   }
 
@@ -282,23 +280,7 @@ class DesktopCopies {
   }
 
   std::wstring Report() const {
-    std::wstring text = failures_.size() == 1
-                            ? std::wstring(L"1 item was not copied:")
-                            : std::to_wstring(failures_.size()) + L" items were not copied:";
-    std::size_t named = 0;
-    std::size_t stopped = 0;
-    for (const CopyFailure& failure : failures_) {
-      if (failure.error == CopyWorker::kCancelled) {
-        ++stopped;
-        continue;
-      }
-      if (named++ < kReportedItems)
-        text += L"\n" + DisplayName(failure.source) + L": " + ReasonOf(failure.error);
-    }
-    if (named > kReportedItems)
-      text += L"\nand " + std::to_wstring(named - kReportedItems) + L" more";
-    if (stopped > 0) text += L"\n" + std::to_wstring(stopped) + L" left out: copying was stopped";
-    return text;
+    return Widen(CopyFailureReport(failures_, kReportedItems, TextForms()));
   }
 
   static LRESULT CALLBACK OnHostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
