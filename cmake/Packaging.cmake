@@ -23,7 +23,8 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 # ---- desktop integration ----
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/ostrel.desktop
+# The entry with its translations (cmake/Translations.cmake).
+install(FILES ${OSTREL_DESKTOP_FILE}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT launcher)
 foreach(size 32 48 128)
   install(FILES ${PROJECT_SOURCE_DIR}/assets/icon${size}.png

@@ -74,6 +74,25 @@ set(OSTREL_INSTALLER ${CMAKE_BINARY_DIR}/OstrelSetup-${PROJECT_VERSION}.exe)
 set(OSTREL_INSTALLED_PROGRAM ${CMAKE_BINARY_DIR}/installer/Ostrel.exe)
 set(_installer_script ${PROJECT_SOURCE_DIR}/packaging/windows/Ostrel.nsi)
 
+# Setup's texts in the languages of po/LINGUAS (cmake/Translations.cmake), from
+# the English of InstallerTexts.nsh and the catalogs' translations of it.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(_installer_texts_source ${PROJECT_SOURCE_DIR}/packaging/windows/InstallerTexts.nsh)
+set(_installer_texts ${CMAKE_CURRENT_BINARY_DIR}/generated/InstallerTexts.nsh)
+set(_installer_po)
+foreach(language IN LISTS OSTREL_LANGUAGES)
+  list(APPEND _installer_po ${PROJECT_SOURCE_DIR}/po/${language}.po)
+endforeach()
+add_custom_command(OUTPUT ${_installer_texts}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/installer-texts.py nsh
+          ${_installer_texts_source} ${_installer_texts} ${PROJECT_SOURCE_DIR}/po
+          ${OSTREL_LANGUAGES}
+  DEPENDS ${_installer_texts_source} ${_installer_po} ${PROJECT_SOURCE_DIR}/po/LINGUAS
+          ${PROJECT_SOURCE_DIR}/scripts/installer-texts.py
+  COMMENT "Translating Setup's texts"
+  VERBATIM)
+
 # Writes `program`, the copy of Ostrel.exe an installer carries: stripped and,
 # with a sign script (see ostrel_write_sign_script), signed.
 function(ostrel_add_installed_program program sign_script)
@@ -134,10 +153,11 @@ function(ostrel_add_installer target output version)
             -DDROP_FOLDER=${_installer_drop_folder}
             -DWINDOW_CLASS=${_installer_window_class}
             -DOUTFILE=${output}
+            -DTEXTS=${_installer_texts}
             ${_sign_define}
             ${_installer_script}
     DEPENDS ${_installer_script} ${_arg_PROGRAM} ${_arg_SIGN} ${OSTREL_SIGN_STAMP}
-            ${_icon} ${_uninstall_exe}
+            ${_icon} ${_uninstall_exe} ${_installer_texts}
     COMMENT "Making ${output}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})

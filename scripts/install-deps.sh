@@ -8,11 +8,14 @@ packages=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev
+  # The catalogs of the launcher's texts (po/): msgfmt, and xgettext for the
+  # template and the translation check.
+  gettext
 )
 windows_packages=(
   # The Windows cross-build: mingw-w64 with posix threads, stb_image's source
   # for the logo JPEG, GoogleTest's source for the Windows unit tests.
-  cmake g++-mingw-w64-x86-64-posix libstb-dev googletest
+  cmake g++-mingw-w64-x86-64-posix libstb-dev googletest gettext
   # Running the Windows tests: 64-bit Wine on a virtual display.
   wine wine64 xvfb xauth
   # The Windows installer (OstrelSetup-<version>.exe): makensis, with NSIS's
@@ -45,6 +48,10 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(clang libclang-rt-14-dev llvm)
   # The package test: checks the menu entry, closes a window through the window manager.
   packages+=(desktop-file-utils wmctrl)
+  # The translation check (tests/i18n) runs on Python; the tests in German
+  # make a de_DE.UTF-8 locale of their own with localedef from the locales
+  # package's sources, so none needs to be generated system-wide.
+  packages+=(python3 locales)
 fi
 
 missing=()

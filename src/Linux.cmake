@@ -20,7 +20,8 @@ target_link_libraries(ostrel PRIVATE ostrel_core_objects ostrel_layers_linux)
 # what the launcher calls itself, and the launcher exports them.
 set_target_properties(ostrel PROPERTIES ENABLE_EXPORTS ON)
 set(_layers_for_module ostrel_browser_webkitgtk_loader ostrel_vcl_gtk ostrel_vcl_gtk_codes
-    ostrel_os_desktop ostrel_os_files ostrel_os_copy_worker ostrel_resources ostrel_policy)
+    ostrel_os_desktop ostrel_os_files ostrel_os_copy_worker ostrel_resources ostrel_policy
+    ostrel_text ostrel_text_gettext)
 set(_whole_archives)
 foreach(_library IN LISTS _layers_for_module)
   list(APPEND _whole_archives $<TARGET_FILE:${_library}>)

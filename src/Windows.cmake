@@ -8,7 +8,9 @@ add_library(ostrel_layers_win32 INTERFACE)
 target_link_libraries(ostrel_layers_win32 INTERFACE ostrel_browser_webbrowser ostrel_vcl_win32
                       ostrel_os_win32)
 
-add_executable(Ostrel WIN32 Project1.cpp resources/windows/Ostrel.rc)
+# The catalogs of the launcher's texts go in as resources (cmake/Translations.cmake).
+add_executable(Ostrel WIN32 Project1.cpp resources/windows/Ostrel.rc ${OSTREL_CATALOGS_RC})
+add_dependencies(Ostrel ostrel_catalogs)
 # The resource script finds its icon, manifest and version header on these paths.
 configure_file(resources/windows/OstrelVersion.h.in
                ${CMAKE_BINARY_DIR}/generated/OstrelVersion.h @ONLY)

@@ -50,7 +50,7 @@ Target amd64-unicode
 !define DROP_FOLDER_GRANTS "*S-1-5-32-545:(RX,WD) *S-1-3-0:(OI)(IO)(M)"
 
 Name "Ostrel"
-Caption "Ostrel ${VERSION} Setup"
+Caption "$(TEXT_CAPTION)"
 BrandingText "Ostrel ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Ostrel"
@@ -95,12 +95,16 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright 2025 Ostrel developers"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_TEXT "Run Ostrel"
+!define MUI_FINISHPAGE_RUN_TEXT "$(TEXT_RUN)"
 !define MUI_FINISHPAGE_RUN_FUNCTION RunAsUser
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+; The other languages of po/LINGUAS and every text of Setup's own in each
+; (packaging/windows/InstallerTexts.nsh, translated by the catalogs): Setup
+; speaks the user's interface language when it has it, else English.
+!include "${TEXTS}"
 
 ; Every step of the installation goes, in one line for people, to the details
 ; list and to install.log in the installation folder, which stays for the
@@ -124,7 +128,7 @@ Var LogFile
 
 ; Runs a command line, logs it with its output and exit code, and aborts the
 ; installation when it does not end with 0.
-!macro RunChecked WHAT COMMAND
+!macro RunChecked FAILURE COMMAND
   ${Transcript} `Running: ${COMMAND}`
   nsExec::ExecToStack /OEM /TIMEOUT=60000 `${COMMAND}`
   Pop $0
@@ -132,9 +136,9 @@ Var LogFile
   ${IfThen} $1 != "" ${|} ${Transcript} `$1` ${|}
   ${Transcript} `Exit code: $0`
   ${If} $0 != 0
-    ${Log} `Failed: ${WHAT}`
-    MessageBox MB_ICONSTOP `Setup could not ${WHAT}:$\r$\n$\r$\n$1$\r$\nThe steps are in $INSTDIR\install.log.` /SD IDOK
-    Abort `Setup could not ${WHAT}.`
+    ${Log} `Failed: ${FAILURE}`
+    MessageBox MB_ICONSTOP `${FAILURE}$\r$\n$\r$\n$1$\r$\n$(TEXT_STEPS_IN_LOG)` /SD IDOK
+    Abort `${FAILURE}`
   ${EndIf}
 !macroend
 
@@ -188,7 +192,7 @@ Var LogFile
   UserInfo::GetAccountType
   Pop $0
   ${If} $0 != "Admin"
-    MessageBox MB_ICONSTOP "Installing or removing Ostrel needs administrator rights." /SD IDOK
+    MessageBox MB_ICONSTOP "$(TEXT_NEEDS_ADMIN)" /SD IDOK
     SetErrorLevel 740  ; ERROR_ELEVATION_REQUIRED
     Quit
   ${EndIf}
@@ -196,7 +200,7 @@ Var LogFile
   ${Do}
     FindWindow $0 "${WINDOW_CLASS}" "Ostrel"
     ${IfThen} $0 == 0 ${|} ${Break} ${|}
-    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Ostrel is running. Close its window, then choose Retry." /SD IDCANCEL IDCANCEL`
+    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(TEXT_RUNNING)" /SD IDCANCEL IDCANCEL`
       SetErrorLevel 2
       Quit
     ${EndIf}
@@ -242,11 +246,11 @@ Section "Ostrel" SectionProgram
   CreateDirectory "${DROP_FOLDER}"
   ${IfNot} ${FileExists} "${DROP_FOLDER}\*"
     ${Log} "Failed: cannot create the drop folder ${DROP_FOLDER}"
-    MessageBox MB_ICONSTOP "Setup could not create the folder ${DROP_FOLDER}." /SD IDOK
-    Abort "Setup could not create the drop folder."
+    MessageBox MB_ICONSTOP "$(TEXT_NO_DROP_FOLDER)" /SD IDOK
+    Abort "$(TEXT_NO_DROP_FOLDER)"
   ${EndIf}
   ${Log} "Drop folder ${DROP_FOLDER}"
-  !insertmacro RunChecked "let every user drop files into ${DROP_FOLDER}" \
+  !insertmacro RunChecked "$(TEXT_NO_DROP_RIGHTS)" \
     '"$SYSDIR\icacls.exe" "${DROP_FOLDER}" /grant:r ${DROP_FOLDER_GRANTS}'
   ${Log} "Every user may now drop files into the drop folder"
   ; The rights as they now are, for the log only.
@@ -257,7 +261,7 @@ Section "Ostrel" SectionProgram
   ${Transcript} "$1"
 SectionEnd
 
-Section /o "Desktop shortcut" SectionDesktop
+Section /o "$(TEXT_SECTION_DESKTOP)" SectionDesktop
   CreateShortcut "$DESKTOP\Ostrel.lnk" "$INSTDIR\Ostrel.exe" "" "$INSTDIR\Ostrel.exe" 0
   ${Log} "Desktop shortcut $DESKTOP\Ostrel.lnk"
 SectionEnd
@@ -290,7 +294,7 @@ Function RefuseDowngrade
   ${IfNot} ${Errors}
     Return
   ${EndIf}
-  ${If} ${Cmd} `MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "Ostrel $0 is installed, which is newer than this Setup's ${VERSION}.$\r$\n$\r$\nReplace it with the older version ${VERSION}?" /SD IDNO IDYES`
+  ${If} ${Cmd} `MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "$(TEXT_NEWER_INSTALLED)" /SD IDNO IDYES`
     Return
   ${EndIf}
   SetErrorLevel ${EXIT_NEWER_INSTALLED}
@@ -353,7 +357,7 @@ Section "Uninstall"
   RMDir "$INSTDIR"
 
   ${If} ${RebootFlag}
-    MessageBox MB_ICONINFORMATION "Some of Ostrel's files are in use; Windows removes them when it restarts." /SD IDOK
+    MessageBox MB_ICONINFORMATION "$(TEXT_FILES_IN_USE)" /SD IDOK
   ${EndIf}
 SectionEnd
 

@@ -1,10 +1,11 @@
 #include "browser/CppWebBrowser.h"
 
 #include "browser/BrowserPeer.h"
+#include "text/Translate.h"
 #include "vcl/Forms.h"
 
 TCppWebBrowser::TCppWebBrowser(TComponent* Owner) : TWinControl(Owner) {
-  if (ParentForm() == nullptr) throw Exception("The browser control needs a form to lie on");
+  if (ParentForm() == nullptr) throw Exception(_("The browser control needs a form to lie on"));
   peer_ = browser::CreateBrowserPeer(*this, ParentForm()->Peer());
 }
 

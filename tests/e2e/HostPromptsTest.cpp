@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -11,6 +12,8 @@
 
 namespace ostrel::e2e {
 namespace {
+
+namespace fs = std::filesystem;
 
 class HostPromptsTest : public LocalAppTest {
  protected:
@@ -93,6 +96,60 @@ TEST_F(HostPromptsTest, AFileInputOpensTheLaunchersChooser) {
   UserInput().Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return X().CountWindows("Open Files") == 0; }, 10s));
   EXPECT_TRUE(launcher.Running());
+}
+
+// The launcher's own texts follow the desktop's language: with the desktop in
+// German (LANGUAGE over a UTF-8 locale, or a German locale itself) the
+// chooser it opens for a file input is titled in German; in English as
+// written. The window's own title stays "Ostrel".
+TEST_F(HostPromptsTest, TheLaunchersTextsFollowTheDesktopsLanguage) {
+  // A German locale made from the system's locale sources into a folder of
+  // the test's own: few machines have one generated (scripts/install-deps.sh).
+  const fs::path locales = XSession().Root() / "locales";
+  fs::create_directories(locales);
+  Process made = XSession().Start(
+      {"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()});
+  ASSERT_EQ(made.Wait(120s), std::optional<int>(0))
+      << "no German locale could be made (the locales package's sources?)";
+  const struct {
+    const char* name;
+    EnvOverrides env;
+    const char* chooserTitle;
+  } rows[] = {
+      {"English",
+       {{"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}, {"LANGUAGE", std::nullopt}},
+       "Open Files"},
+      {"LANGUAGE=de",
+       {{"LANG", "C.UTF-8"}, {"LC_ALL", std::nullopt}, {"LANGUAGE", "de"}},
+       "Dateien \xC3\xB6"
+       "ffnen"},
+      {"LANG=de_DE.UTF-8",
+       {{"LANG", "de_DE.UTF-8"},
+        {"LC_ALL", std::nullopt},
+        {"LANGUAGE", std::nullopt},
+        {"LOCPATH", locales.string()}},
+       "Dateien \xC3\xB6"
+       "ffnen"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Process app = StartAppOn("/demo/file-chooser", "");
+    Process launcher = XSession().StartLauncher(row.env);
+    const WindowId window = WaitForLauncherWindow();
+    ASSERT_NE(window, 0U);
+    EXPECT_EQ(X().Title(window), "Ostrel");
+    ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/file-chooser") == 1; }, 20s)) << Beacons();
+    ASSERT_TRUE(PressIn(window, "u"));
+    const auto chooser = X().WaitForWindow(row.chooserTitle, 20s);
+    EXPECT_TRUE(chooser.has_value()) << "no chooser titled " << row.chooserTitle;
+    if (chooser) {
+      UserInput().Key("Escape");
+      EXPECT_TRUE(WaitUntil([&] { return X().CountWindows(row.chooserTitle) == 0; }, 10s));
+    }
+    EXPECT_TRUE(launcher.Running());
+    launcher.Terminate();
+    app.Terminate();
+  }
 }
 
 // Closing asks the page, the user stays, then the page is printed: by its own

@@ -135,6 +135,15 @@ entry_value() { sed -n "s/^$1=//p" "$entry"; }
 [[ "$(command -v "$(entry_value Exec)")" == /usr/bin/ostrel ]] ||
   fail "Exec=$(entry_value Exec) does not start /usr/bin/ostrel"
 [[ -x /usr/bin/ostrel-localapp ]] || fail "/usr/bin/ostrel-localapp is missing"
+# The menu entry's name stays the program's; its comment comes in German too,
+# and the launcher's texts in the German catalog that gettext finds.
+[[ "$(entry_value 'Comment\[de\]')" == "Die Ostrel-Anwendung in einem eigenen Fenster öffnen" ]] ||
+  fail "German menu comment: $(entry_value 'Comment\[de\]')"
+grep -q '^Name\[' "$entry" && fail "the menu name is translated: $(grep '^Name\[' "$entry")"
+catalog=/usr/share/locale/de/LC_MESSAGES/ostrel.mo
+[[ -f "$catalog" ]] || fail "$catalog is missing"
+[[ "$(TEXTDOMAINDIR=/usr/share/locale LANGUAGE=de LANG=C.UTF-8 gettext ostrel '_Stay on Page')" == \
+  "Auf der Seite _bleiben" ]] || fail "$catalog does not translate the launcher's texts"
 
 # Width and height are the two big-endian numbers at bytes 16 to 23 of a PNG.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }

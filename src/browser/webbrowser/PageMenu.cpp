@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "text/Translate.h"
+#include "vcl/win32/WideText.h"
+
 namespace browser::webbrowser {
 namespace {
 
@@ -26,8 +29,10 @@ bool Enabled(IOleCommandTarget* page, OLECMDID command) {
   return (state.cmdf & OLECMDF_ENABLED) != 0;
 }
 
-void Append(HMENU menu, UINT item, const wchar_t* text, bool enabled = true) {
-  AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), item, text);
+// `label` in the user's language already (from _()).
+void Append(HMENU menu, UINT item, const char* label, bool enabled = true) {
+  AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), item,
+              vcl::win32::Wide(label).c_str());
 }
 
 void Separate(HMENU menu) { AppendMenuW(menu, MF_SEPARATOR, 0, nullptr); }
@@ -38,17 +43,17 @@ HMENU BuildPageMenu(IOleCommandTarget* page) {
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return nullptr;
   // The history steps stay enabled: a step with nowhere to go does nothing.
-  Append(menu, kMenuBack, L"Back");
-  Append(menu, kMenuForward, L"Forward");
-  Append(menu, kMenuReload, L"Reload");
+  Append(menu, kMenuBack, _("Back"));
+  Append(menu, kMenuForward, _("Forward"));
+  Append(menu, kMenuReload, _("Reload"));
   Separate(menu);
-  Append(menu, kMenuCut, L"Cut", Enabled(page, OLECMDID_CUT));
-  Append(menu, kMenuCopy, L"Copy", Enabled(page, OLECMDID_COPY));
-  Append(menu, kMenuPaste, L"Paste", Enabled(page, OLECMDID_PASTE));
+  Append(menu, kMenuCut, _("Cut"), Enabled(page, OLECMDID_CUT));
+  Append(menu, kMenuCopy, _("Copy"), Enabled(page, OLECMDID_COPY));
+  Append(menu, kMenuPaste, _("Paste"), Enabled(page, OLECMDID_PASTE));
   Separate(menu);
-  Append(menu, kMenuSelectAll, L"Select all", Enabled(page, OLECMDID_SELECTALL));
+  Append(menu, kMenuSelectAll, _("Select all"), Enabled(page, OLECMDID_SELECTALL));
   Separate(menu);
-  Append(menu, kMenuPrint, L"Print\u2026", Enabled(page, OLECMDID_PRINT));
+  Append(menu, kMenuPrint, _("Print\u2026"), Enabled(page, OLECMDID_PRINT));
   return menu;
 }
 

@@ -6,6 +6,7 @@
 #include "browser/BStr.h"
 #include "browser/webbrowser/BrowserEmulation.h"
 #include "browser/webbrowser/PropertyRead.h"
+#include "text/Translate.h"
 #include "vcl/SysUtils.h"
 
 namespace browser::webbrowser {
@@ -17,7 +18,12 @@ constexpr DISPID kDocument = 203;
 constexpr DISPID kBusy = 212;
 
 void Check(HRESULT result, const char* what) {
-  if (FAILED(result)) throw Exception(std::string(what) + ": " + ErrorText(result, nullptr));
+  if (FAILED(result)) {
+    // TRANSLATORS: the error report when the page control cannot start: what
+    // failed, and the system's reason.
+    throw Exception(text::Format(_("{what}: {reason}"),
+                                 {{"what", what}, {"reason", ErrorText(result, nullptr)}}));
+  }
 }
 
 }  // namespace
@@ -37,7 +43,7 @@ void WebBrowserPeer::Create(BrowserEvents& events, HWND parent, WindowEvents* wi
   // As the class library's OLE control unit does, whatever the program itself
   // initialises; OLE counts the calls.
   const HRESULT ole = OleInitialize(nullptr);
-  Check(ole, "OLE could not be initialised");
+  Check(ole, _("OLE could not be initialised"));
   oleInitialized_ = true;
 
   // Read as the control is made, so it must be there first.
@@ -45,14 +51,14 @@ void WebBrowserPeer::Create(BrowserEvents& events, HWND parent, WindowEvents* wi
   host_ = CreateHostWindow(parent);
   Check(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                          object_.PutVoid()),
-        "The browser control could not be created");
+        _("The browser control could not be created"));
   browser_ = Query<IWebBrowser2>(object_.Get(), IID_IWebBrowser2);
-  if (!browser_) Check(E_NOINTERFACE, "The browser control has no IWebBrowser2");
+  if (!browser_) Check(E_NOINTERFACE, _("The browser control has no IWebBrowser2"));
 
   site_ = ComRef<Site>::Adopt(new Site(host_, parent));
   site_->SetBrowser(browser_.Get());
   Check(object_->SetClientSite(static_cast<IOleClientSite*>(site_.Get())),
-        "The browser control refused its site");
+        _("The browser control refused its site"));
   siteSet_ = true;
   OleSetContainedObject(object_.Get(), TRUE);
 
@@ -64,17 +70,17 @@ void WebBrowserPeer::Create(BrowserEvents& events, HWND parent, WindowEvents* wi
   }
   sink_ = ComRef<EventSink>::Adopt(new EventSink(events, window));
   auto points = Query<IConnectionPointContainer>(object_.Get(), IID_IConnectionPointContainer);
-  if (!points) Check(E_NOINTERFACE, "The browser control has no events");
+  if (!points) Check(E_NOINTERFACE, _("The browser control has no events"));
   Check(points->FindConnectionPoint(DIID_DWebBrowserEvents2, connection_.Put()),
-        "The browser control has no events");
+        _("The browser control has no events"));
   Check(connection_->Advise(static_cast<IDispatch*>(sink_.Get()), &cookie_),
-        "The browser control's events could not be connected");
+        _("The browser control's events could not be connected"));
 
   RECT area{};
   GetClientRect(host_, &area);
   Check(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr,
                         static_cast<IOleClientSite*>(site_.Get()), 0, host_, &area),
-        "The browser control could not be activated");
+        _("The browser control could not be activated"));
   inPlace_ = Query<IOleInPlaceObject>(object_.Get(), IID_IOleInPlaceObject);
   // From here on the container's size and focus reach the control.
   SetHostWindowClient(host_, this);
@@ -105,7 +111,7 @@ void WebBrowserPeer::Teardown() {
 
 void WebBrowserPeer::Navigate(const std::u16string& url) {
   const BStr address(url);
-  if (static_cast<BSTR>(address) == nullptr) throw Exception("Out of memory");
+  if (static_cast<BSTR>(address) == nullptr) throw Exception(_("Out of memory"));
   // Flags, target frame, post data and headers are absent.
   VARIANT absent;
   VariantInit(&absent);

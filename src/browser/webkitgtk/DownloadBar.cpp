@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text/Translate.h"
+
 namespace browser::webkitgtk {
 namespace {
 
@@ -167,12 +169,12 @@ DownloadBar::Row& DownloadBar::NewRow(const std::string& text) {
     g_signal_connect_swapped(made, "clicked", G_CALLBACK(action), row);
     return made;
   };
-  row->cancelButton = button("Cancel", [](Row* r) {
+  row->cancelButton = button(_("Cancel"), [](Row* r) {
     if (r->cancel) r->cancel();
   });
-  row->openButton = button("Open", [](Row* r) { OpenThroughDesktop(UriOf(r->path)); });
-  row->showButton = button("Show in folder", [](Row* r) { ShowInFolder(r->path); });
-  row->closeButton = button("Close", [](Row* r) { r->bar->Remove(r->id); });
+  row->openButton = button(_("Open"), [](Row* r) { OpenThroughDesktop(UriOf(r->path)); });
+  row->showButton = button(_("Show in folder"), [](Row* r) { ShowInFolder(r->path); });
+  row->closeButton = button(_("Close"), [](Row* r) { r->bar->Remove(r->id); });
   gtk_box_pack_start(GTK_BOX(row->box), row->label, TRUE, TRUE, 0);
   for (GtkWidget* part :
        {row->progress, row->cancelButton, row->openButton, row->showButton, row->closeButton})
@@ -187,7 +189,7 @@ DownloadBar::Row& DownloadBar::NewRow(const std::string& text) {
 }
 
 DownloadBar::RowId DownloadBar::Add(const std::string& name, std::function<void()> cancel) {
-  Row& row = NewRow(name + " — starting");
+  Row& row = NewRow(text::Format(_("{name} — starting"), {{"name", name}}));
   row.name = name;
   row.running = true;
   row.cancel = std::move(cancel);
@@ -200,8 +202,13 @@ void DownloadBar::Progress(RowId id, std::uint64_t received, std::uint64_t total
   Row* row = Find(id);
   if (row == nullptr || !row->running) return;
   Raise();
-  std::string text = row->name + " — " + Size(received);
-  if (total > 0) text += " of " + Size(total);
+  // TRANSLATORS: the download bar's line while a file arrives; sizes such as "2 MB".
+  const std::string text =
+      total > 0 ? text::Format(
+                      _("{name} — {received} of {total}"),
+                      {{"name", row->name}, {"received", Size(received)}, {"total", Size(total)}})
+                : text::Format(_("{name} — {received}"),
+                               {{"name", row->name}, {"received", Size(received)}});
   gtk_label_set_text(GTK_LABEL(row->label), text.c_str());
   if (total > 0) {
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(row->progress), std::clamp(fraction, 0.0, 1.0));
@@ -216,7 +223,7 @@ void DownloadBar::Saved(RowId id, const std::string& path) {
   row->running = false;
   row->path = path;
   Raise();
-  const std::string text = row->name + " — saved";
+  const std::string text = text::Format(_("{name} — saved"), {{"name", row->name}});
   gtk_label_set_text(GTK_LABEL(row->label), text.c_str());
   gtk_widget_hide(row->progress);
   gtk_widget_hide(row->cancelButton);

@@ -10,6 +10,8 @@
 #include <random>
 #include <utility>
 
+#include "text/Translate.h"
+
 namespace browser::webkitgtk {
 namespace {
 
@@ -49,13 +51,13 @@ std::optional<DownloadStaging> DownloadStaging::Prepare(const std::string& chose
                                                         std::string* error) {
   const auto slash = chosen.find_last_of('/');
   if (slash == std::string::npos || slash + 1 >= chosen.size()) {
-    *error = "not a file name";
+    *error = _("not a file name");
     return std::nullopt;
   }
   const std::string folderPath = slash == 0 ? "/" : chosen.substr(0, slash);
   const std::string name = chosen.substr(slash + 1);
   if (name == "." || name == "..") {
-    *error = "not a file name";
+    *error = _("not a file name");
     return std::nullopt;
   }
   const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -66,7 +68,7 @@ std::optional<DownloadStaging> DownloadStaging::Prepare(const std::string& chose
   struct stat there {};
   if (::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode)) {
     ::close(folder);
-    *error = "a folder of that name is there";
+    *error = _("a folder of that name is there");
     return std::nullopt;
   }
   for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
@@ -112,14 +114,14 @@ std::string DownloadStaging::EnginePath() const {
 
 bool DownloadStaging::Commit(std::string* error) {
   if (folder_ < 0) {
-    *error = "already ended";
+    *error = _("already ended");
     return false;
   }
   const std::string written = staging_ + "/" + name_;
   struct stat info {};
   if (::fstatat(folder_, written.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISREG(info.st_mode)) {
-    *error = "nothing complete was written";
+    *error = _("nothing complete was written");
     Discard();
     return false;
   }

@@ -12,6 +12,7 @@
 #include "browser/webkitgtk/DownloadBar.h"
 #include "browser/webkitgtk/DownloadName.h"
 #include "browser/webkitgtk/DownloadStaging.h"
+#include "text/Translate.h"
 #include "vcl/gtk/CloseQuestions.h"
 
 namespace browser::webkitgtk {
@@ -27,7 +28,6 @@ constexpr gint64 kProgressMicroseconds = 150 * 1000;
 constexpr const char* kStateKey = "ostrel-download";
 constexpr const char* kPageKey = "ostrel-download-page";
 constexpr const char* kWindowKey = "ostrel-download-window";
-constexpr const char* kQuestionTitle = "Several downloads";
 
 enum class Decision { kUnknown, kAllow, kBlock };
 
@@ -151,6 +151,11 @@ WindowDownloads& QueueOf(GtkWindow* window) {
 
 DownloadBar* BarOf(const DownloadState& state) { return DownloadBar::Of(state.view); }
 
+// The line for a download that did not reach its file, with the reason.
+std::string NotSavedText(const std::string& name, const std::string& reason) {
+  return text::Format(_("{name} not saved: {reason}"), {{"name", name}, {"reason", reason}});
+}
+
 void Notify(const DownloadState& state, const std::string& text) {
   if (DownloadBar* bar = BarOf(state)) bar->Notice(text);
 }
@@ -186,7 +191,7 @@ void Begin(WebKitDownload* download, const std::string& chosen) {
   std::string error;
   state.staging = DownloadStaging::Prepare(chosen, &error);
   if (!state.staging) {
-    Notify(state, state.name + " not saved: " + error);
+    Notify(state, NotSavedText(state.name, error));
     Decline(download);
     return;
   }
@@ -233,7 +238,7 @@ void OnSaveResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 void AskWhere(WebKitDownload* download, GtkWindow* window) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      "Save Download", window, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+      _("Save Download"), window, GTK_FILE_CHOOSER_ACTION_SAVE, _("_Save"), _("_Cancel"));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -262,13 +267,13 @@ void OnQuestionResponse(GtkDialog* dialog, gint response, gpointer data) {
 void AskAboutBurst(WebKitDownload* download, GtkWindow* window) {
   GtkWidget* dialog =
       gtk_message_dialog_new(window, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                             "This page wants to download several files");
-  gtk_window_set_title(GTK_WINDOW(dialog), kQuestionTitle);
+                             _("This page wants to download several files"));
+  gtk_window_set_title(GTK_WINDOW(dialog), _("Several downloads"));
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog), "%s",
-      "Allow asks where to save each of them; Block stops this page's downloads until it is "
-      "left.");
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Block", GTK_RESPONSE_REJECT, "_Allow",
+      _("Allow asks where to save each of them; Block stops this page's downloads until it is "
+        "left."));
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Block"), GTK_RESPONSE_REJECT, _("_Allow"),
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   auto* context = new DialogContext{g_object_ref(download), GTK_WINDOW(g_object_ref(window))};
@@ -356,8 +361,9 @@ void OnFailed(WebKitDownload* download, GError* error, gpointer) {
   state.ended = true;
   const bool stopped =
       g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
-  const std::string text = state.name + (stopped ? " — stopped, nothing saved"
-                                                 : " not saved: " + std::string(error->message));
+  const std::string text =
+      stopped ? text::Format(_("{name} — stopped, nothing saved"), {{"name", state.name}})
+              : NotSavedText(state.name, error->message);
   if (DownloadBar* bar = BarOf(state)) {
     if (state.row != 0) {
       bar->Ended(state.row, text);
@@ -380,7 +386,7 @@ void OnFinished(WebKitDownload* download, gpointer) {
   if (state.staging && state.staging->Commit(&error)) {
     if (bar != nullptr && state.row != 0) bar->Saved(state.row, state.chosen);
   } else if (bar != nullptr && state.row != 0) {
-    bar->Ended(state.row, state.name + " not saved: " + error);
+    bar->Ended(state.row, NotSavedText(state.name, error));
   }
 }
 
@@ -396,13 +402,13 @@ bool MayCloseDuringDownloads(GtkWindow* parent) {
   if (Running().empty()) return true;
   GtkWidget* dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                             "A download is still running. Stop downloading and close?");
+                             _("A download is still running. Stop downloading and close?"));
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog), "%s",
-      "What was downloaded so far is removed; a file it was to replace stays as it was.");
+      _("What was downloaded so far is removed; a file it was to replace stays as it was."));
   enum { kKeep = 1, kStop = 2 };
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Keep downloading", kKeep, "_Stop downloading", kStop,
-                         nullptr);
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Keep downloading"), kKeep, _("_Stop downloading"),
+                         kStop, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kKeep);
   const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "browser/webkitgtk/AcceptFilter.h"
+#include "text/Translate.h"
 
 namespace browser::webkitgtk {
 namespace {
@@ -79,8 +80,8 @@ gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request
 
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
-      multiple ? "Open Files" : "Open File", GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
-      GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+      multiple ? _("Open Files") : _("Open File"), GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
+      GTK_FILE_CHOOSER_ACTION_OPEN, _("_Open"), _("_Cancel"));
   GtkFileChooser* files = GTK_FILE_CHOOSER(native);
   gtk_file_chooser_set_select_multiple(files, multiple ? TRUE : FALSE);
   if (const auto accepted = FilterFromAccept(accept)) {
@@ -93,7 +94,7 @@ gboolean OnRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request
     gtk_file_chooser_add_filter(files, filter);
   }
   GtkFileFilter* all = gtk_file_filter_new();
-  gtk_file_filter_set_name(all, "All files");
+  gtk_file_filter_set_name(all, _("All files"));
   gtk_file_filter_add_pattern(all, "*");
   gtk_file_chooser_add_filter(files, all);
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/Translate.h"
+
 namespace browser::webkitgtk {
 namespace {
 
@@ -29,7 +31,7 @@ FindBar::FindBar(WebKitWebView* view)
   gtk_widget_set_margin_top(bar_, kMargin);
   gtk_widget_set_margin_end(bar_, kMargin);
   gtk_entry_set_width_chars(GTK_ENTRY(entry_), kEntryChars);
-  gtk_entry_set_placeholder_text(GTK_ENTRY(entry_), "Find in page");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(entry_), _("Find in page"));
   gtk_entry_set_icon_from_icon_name(GTK_ENTRY(entry_), GTK_ENTRY_ICON_PRIMARY,
                                     "edit-find-symbolic");
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kMargin);

@@ -1,5 +1,7 @@
 #include "browser/webkitgtk/FindCount.h"
 
+#include "text/Translate.h"
+
 namespace browser::webkitgtk {
 
 void FindCount::Restart() { *this = FindCount(); }
@@ -34,11 +36,18 @@ void FindCount::NotFound() {
 
 std::string FindCount::Text() const {
   if (!known_) return {};
-  if (total_ == 0) return "No matches";
-  const std::string of =
-      overLimit_ ? "more than " + std::to_string(limit_) : std::to_string(total_);
-  if (current_ == 0) return of + (total_ == 1 && !overLimit_ ? " match" : " matches");
-  return std::to_string(current_) + " of " + of;
+  if (total_ == 0) return _("No matches");
+  const std::string total = std::to_string(overLimit_ ? limit_ : total_);
+  if (current_ == 0) {
+    if (overLimit_) return text::Format(_("more than {total} matches"), {{"total", total}});
+    return text::Format(P_("{total} match", "{total} matches", total_), {{"total", total}});
+  }
+  const std::string current = std::to_string(current_);
+  // TRANSLATORS: the find bar's position, e.g. "3 of 12".
+  if (overLimit_)
+    return text::Format(_("{current} of more than {total}"),
+                        {{"current", current}, {"total", total}});
+  return text::Format(_("{current} of {total}"), {{"current", current}, {"total", total}});
 }
 
 }  // namespace browser::webkitgtk

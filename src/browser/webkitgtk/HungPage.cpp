@@ -3,14 +3,15 @@
 #include <string>
 
 #include "OstrelConstants.h"
+#include "text/Translate.h"
 
 namespace browser::webkitgtk {
 namespace {
 
 constexpr const char* kStateKey = "ostrel-hung-page";
-constexpr const char* kQuestion = "The page is not responding";
+constexpr const char* kQuestion = N_("The page is not responding");
 constexpr const char* kExplanation =
-    "You can wait for it to answer, or reload it; reloading loses what the page has not saved.";
+    N_("You can wait for it to answer, or reload it; reloading loses what the page has not saved.");
 
 struct HungPage {
   WebKitWebView* view;
@@ -63,10 +64,10 @@ void Ask(HungPage& page) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(page.view));
   GtkWidget* dialog = gtk_message_dialog_new(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
                                              GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
-                                             GTK_BUTTONS_NONE, "%s", kQuestion);
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", kExplanation);
+                                             GTK_BUTTONS_NONE, "%s", _(kQuestion));
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", _(kExplanation));
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(ostrel::kApplicationTitle).c_str());
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Wait", GTK_RESPONSE_REJECT, "_Reload",
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Wait"), GTK_RESPONSE_REJECT, _("_Reload"),
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
   page.dialog = dialog;

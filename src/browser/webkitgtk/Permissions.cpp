@@ -7,6 +7,7 @@
 #include "OstrelConstants.h"
 #include "browser/webkitgtk/PermissionList.h"
 #include "os/UserFolders.h"
+#include "text/Translate.h"
 
 namespace browser::webkitgtk {
 namespace {
@@ -39,6 +40,8 @@ std::string OriginOf(const char* uri) {
 
 struct Question {
   PermissionKind kind;
+  // The question's English, with {origin} for the page's origin: translated
+  // when it is asked.
   const char* wants;
 };
 
@@ -46,11 +49,11 @@ struct Question {
 // engine's default (which refuses).
 std::optional<Question> QuestionOf(WebKitPermissionRequest* request) {
   if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
-    return Question{PermissionKind::kNotifications, "wants to show notifications"};
+    return Question{PermissionKind::kNotifications, N_("{origin} wants to show notifications")};
   if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))
-    return Question{PermissionKind::kGeolocation, "wants to know your location"};
+    return Question{PermissionKind::kGeolocation, N_("{origin} wants to know your location")};
   if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request))
-    return Question{PermissionKind::kClipboardRead, "wants to read the clipboard"};
+    return Question{PermissionKind::kClipboardRead, N_("{origin} wants to read the clipboard")};
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
     if (webkit_user_media_permission_is_for_display_device(media) != FALSE) return std::nullopt;
@@ -58,9 +61,10 @@ std::optional<Question> QuestionOf(WebKitPermissionRequest* request) {
     const bool video = webkit_user_media_permission_is_for_video_device(media) != FALSE;
     if (audio && video)
       return Question{PermissionKind::kCameraAndMicrophone,
-                      "wants to use your camera and microphone"};
-    if (video) return Question{PermissionKind::kCamera, "wants to use your camera"};
-    if (audio) return Question{PermissionKind::kMicrophone, "wants to use your microphone"};
+                      N_("{origin} wants to use your camera and microphone")};
+    if (video) return Question{PermissionKind::kCamera, N_("{origin} wants to use your camera")};
+    if (audio)
+      return Question{PermissionKind::kMicrophone, N_("{origin} wants to use your microphone")};
   }
   return std::nullopt;
 }
@@ -103,16 +107,17 @@ void OnQuestionDestroy(GtkWidget*, gpointer data) {
 void Ask(WebKitWebView* view, WebKitPermissionRequest* request, const std::string& origin,
          const Question& question) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  GtkWidget* dialog = gtk_message_dialog_new(
-      GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s %s", origin.c_str(), question.wants);
+  const std::string asked = text::Format(_(question.wants), {{"origin", origin}});
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
+                                             GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
+                                             GTK_BUTTONS_NONE, "%s", asked.c_str());
   // In a window group of its own, as the script dialogs: the window beneath
   // keeps its close.
   GtkWindowGroup* group = gtk_window_group_new();
   gtk_window_group_add_window(group, GTK_WINDOW(dialog));
   g_object_unref(group);
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(ostrel::kApplicationTitle).c_str());
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Block", GTK_RESPONSE_REJECT, "_Allow",
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Block"), GTK_RESPONSE_REJECT, _("_Allow"),
                          GTK_RESPONSE_ACCEPT, nullptr);
   auto* open =
       new OpenQuestion{WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), origin, question.kind};
@@ -153,7 +158,8 @@ class DesktopNotifications {
     GVariantBuilder actions;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&actions, "s", "default");
-    g_variant_builder_add(&actions, "s", "Open");
+    // TRANSLATORS: the action of a page's notification on the desktop.
+    g_variant_builder_add(&actions, "s", _("Open"));
     const char* title = webkit_notification_get_title(notification);
     const char* body = webkit_notification_get_body(notification);
     auto* shown = new Shown{this, WEBKIT_NOTIFICATION(g_object_ref(notification)),

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "OstrelConstants.h"
+#include "text/Translate.h"
 
 namespace browser::webkitgtk {
 namespace {
 
-constexpr const char* kLeaveQuestion = "This page asks you to confirm that you want to leave it.";
-constexpr const char* kSilenceLabel = "_Don't let this page show more dialogs";
+constexpr const char* kLeaveQuestion =
+    N_("This page asks you to confirm that you want to leave it.");
+constexpr const char* kSilenceLabel = N_("_Don't let this page show more dialogs");
 // A dialog that opens within this time of the one before closing follows it
 // in quick succession; the third such offers to stop them.
 constexpr gint64 kSuccessionUs = 5 * G_USEC_PER_SEC;
@@ -105,7 +107,7 @@ bool ScriptDialogs::Ask(WebKitScriptDialog* question) {
   const char* message = webkit_script_dialog_get_message(question);
   std::string text = message != nullptr ? message : "";
   const bool leave = type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
-  if (leave && text.empty()) text = kLeaveQuestion;
+  if (leave && text.empty()) text = _(kLeaveQuestion);
   const bool offerSilence = !leave && CountInSuccession();
   const bool isAlert = type == WEBKIT_SCRIPT_DIALOG_ALERT;
   GtkWidget* dialog = gtk_message_dialog_new(
@@ -119,12 +121,12 @@ bool ScriptDialogs::Ask(WebKitScriptDialog* question) {
   g_object_unref(group);
   gtk_window_set_title(GTK_WINDOW(dialog), std::string(ostrel::kApplicationTitle).c_str());
   if (isAlert) {
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), _("_OK"), GTK_RESPONSE_OK);
   } else if (leave) {
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Stay on Page", GTK_RESPONSE_CANCEL, "_Leave Page",
-                           GTK_RESPONSE_OK, nullptr);
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Stay on Page"), GTK_RESPONSE_CANCEL,
+                           _("_Leave Page"), GTK_RESPONSE_OK, nullptr);
   } else {
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_OK",
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Cancel"), GTK_RESPONSE_CANCEL, _("_OK"),
                            GTK_RESPONSE_OK, nullptr);
   }
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
@@ -140,7 +142,7 @@ bool ScriptDialogs::Ask(WebKitScriptDialog* question) {
     gtk_widget_show(open->field);
   }
   if (offerSilence) {
-    open->silence = gtk_check_button_new_with_mnemonic(kSilenceLabel);
+    open->silence = gtk_check_button_new_with_mnemonic(_(kSilenceLabel));
     gtk_container_add(GTK_CONTAINER(area), open->silence);
     gtk_widget_show(open->silence);
   }

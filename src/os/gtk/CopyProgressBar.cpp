@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/Translate.h"
+
 namespace os::gtk {
 namespace {
 
@@ -58,7 +60,7 @@ bool CopyProgressBar::Build() {
   progress_ = gtk_progress_bar_new();
   gtk_widget_set_size_request(progress_, 160, -1);
   gtk_widget_set_valign(progress_, GTK_ALIGN_CENTER);
-  button_ = gtk_button_new_with_label("Cancel");
+  button_ = gtk_button_new_with_label(_("Cancel"));
   g_signal_connect(button_, "clicked", G_CALLBACK(OnButton), this);
   gtk_box_pack_start(GTK_BOX(bar_), label_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(bar_), progress_, FALSE, FALSE, 0);
@@ -84,7 +86,7 @@ void CopyProgressBar::ShowProgress(const std::string& text, double fraction) {
     gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progress_));
   }
   gtk_widget_show(progress_);
-  gtk_button_set_label(GTK_BUTTON(button_), "Cancel");
+  gtk_button_set_label(GTK_BUTTON(button_), _("Cancel"));
   gtk_widget_set_sensitive(button_, TRUE);
   gtk_widget_show(bar_);
 }
@@ -94,10 +96,10 @@ void CopyProgressBar::ShowStopping() {
   if (reportTimeout_ != 0) g_source_remove(reportTimeout_);
   reportTimeout_ = 0;
   reporting_ = false;
-  gtk_label_set_text(GTK_LABEL(label_), "Stopping…");
+  gtk_label_set_text(GTK_LABEL(label_), _("Stopping…"));
   gtk_widget_show(progress_);
   gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progress_));
-  gtk_button_set_label(GTK_BUTTON(button_), "Cancel");
+  gtk_button_set_label(GTK_BUTTON(button_), _("Cancel"));
   gtk_widget_set_sensitive(button_, FALSE);
   gtk_widget_show(bar_);
 }
@@ -108,7 +110,7 @@ void CopyProgressBar::ShowReport(const std::string& text) {
   gtk_label_set_ellipsize(GTK_LABEL(label_), PANGO_ELLIPSIZE_NONE);
   gtk_label_set_text(GTK_LABEL(label_), text.c_str());
   gtk_widget_hide(progress_);
-  gtk_button_set_label(GTK_BUTTON(button_), "Close");
+  gtk_button_set_label(GTK_BUTTON(button_), _("Close"));
   gtk_widget_set_sensitive(button_, TRUE);
   gtk_widget_show(bar_);
   if (reportTimeout_ != 0) g_source_remove(reportTimeout_);

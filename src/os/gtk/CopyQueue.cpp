@@ -18,6 +18,7 @@
 #include "os/FileCopy.h"
 #include "os/gtk/CopyProgressBar.h"
 #include "os/gtk/CopyQueueGtk.h"
+#include "text/Translate.h"
 
 namespace os {
 namespace {
@@ -68,17 +69,17 @@ std::string Size(std::uint64_t bytes) {
 }
 
 std::string ReasonOf(int error) {
-  if (error == CopyWorker::kCancelled) return "copying was stopped";
+  if (error == CopyWorker::kCancelled) return _("copying was stopped");
   switch (error) {
     case EEXIST:
-      return "a file of that name is already in the import folder";
+      return _("a file of that name is already in the import folder");
     case ENOENT:
-      return "not found";
+      return _("not found");
     case EISDIR:
-      return "a folder";
+      return _("a folder");
     case ENOSPC:
     case EDQUOT:
-      return "the disk is full";
+      return _("the disk is full");
     default:
       return g_strerror(error);
   }
@@ -214,12 +215,12 @@ bool MayCloseDuringCopies(GtkWindow* parent) {
   if (!Copies().Worker().Busy()) return true;
   GtkWidget* dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
-                             "Files are still being copied. Stop copying and close?");
+                             _("Files are still being copied. Stop copying and close?"));
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog), "%s",
-      "Files copied so far stay in the import folder; the file being copied is left out.");
+      _("Files copied so far stay in the import folder; the file being copied is left out."));
   enum { kKeep = 1, kStop = 2 };
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Keep copying", kKeep, "_Stop copying", kStop,
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Keep copying"), kKeep, _("_Stop copying"), kStop,
                          nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kKeep);
   const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));

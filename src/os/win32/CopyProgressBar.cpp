@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "os/win32/Utf8.h"
+#include "text/Translate.h"
+
 namespace os::win32 {
 namespace {
 
@@ -89,8 +92,9 @@ bool CopyProgressBar::Build() {
       0, 0, 0, 0, bar_, nullptr, Instance(), nullptr);
   progress_ = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, bar_,
                                 nullptr, Instance(), nullptr);
-  button_ = ::CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
-                              0, 0, bar_, reinterpret_cast<HMENU>(kButtonId), Instance(), nullptr);
+  button_ = ::CreateWindowExW(0, L"BUTTON", UiText(_("Cancel")).c_str(),
+                              WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, bar_,
+                              reinterpret_cast<HMENU>(kButtonId), Instance(), nullptr);
   ::SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressSteps);
   UpdateScale();
   return true;
@@ -116,7 +120,7 @@ void CopyProgressBar::ShowProgress(const std::wstring& text, double fraction) {
   if (reporting_) {
     reporting_ = false;
     ::KillTimer(bar_, kReportTimer);
-    ::SetWindowTextW(button_, L"Cancel");
+    ::SetWindowTextW(button_, UiText(_("Cancel")).c_str());
     ::ShowWindow(progress_, SW_SHOW);
   }
   ::SetWindowTextW(label_, text.c_str());
@@ -130,7 +134,7 @@ void CopyProgressBar::ShowReport(const std::wstring& text) {
   reporting_ = true;
   ::SetWindowTextW(label_, text.c_str());
   ::ShowWindow(progress_, SW_HIDE);
-  ::SetWindowTextW(button_, L"Close");
+  ::SetWindowTextW(button_, UiText(_("Close")).c_str());
   ::SetTimer(bar_, kReportTimer, kReportMs, nullptr);
   Show();
   // A report has a line per item: the bar grows to hold them.

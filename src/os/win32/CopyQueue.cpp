@@ -30,6 +30,7 @@
 #include "os/win32/CopyQueueWin32.h"
 #include "os/win32/TaskbarProgress.h"
 #include "os/win32/Utf8.h"
+#include "text/Translate.h"
 
 namespace os {
 namespace {
@@ -76,7 +77,8 @@ std::wstring DisplayName(const std::string& path) {
 std::wstring Size(std::uint64_t bytes) {
   wchar_t text[32] = {};
   if (::StrFormatByteSizeW(static_cast<LONGLONG>(bytes), text, 32) == nullptr)
-    return std::to_wstring(bytes) + L" bytes";
+    return win32::UiText(text::Format(P_("{count} byte", "{count} bytes", bytes),
+                                      {{"count", std::to_string(bytes)}}));
   return text;
 }
 
@@ -85,8 +87,10 @@ std::wstring SystemReason(int error) {
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring reason = length > 0 && text != nullptr ? std::wstring(text, length)
-                                                      : L"error " + std::to_wstring(error);
+  std::wstring reason =
+      length > 0 && text != nullptr
+          ? std::wstring(text, length)
+          : win32::UiText(text::Format(_("error {code}"), {{"code", std::to_string(error)}}));
   if (text != nullptr) ::LocalFree(text);
   while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
                              reason.back() == L'.' || reason.back() == L' '))
@@ -95,19 +99,19 @@ std::wstring SystemReason(int error) {
 }
 
 std::wstring ReasonOf(int error) {
-  if (error == CopyWorker::kCancelled) return L"copying was stopped";
+  if (error == CopyWorker::kCancelled) return win32::UiText(_("copying was stopped"));
   switch (error) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
-      return L"a file of that name is already in the import folder";
+      return win32::UiText(_("a file of that name is already in the import folder"));
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      return L"not found";
+      return win32::UiText(_("not found"));
     case ERROR_ACCESS_DENIED:
-      return L"a folder, or not readable";
+      return win32::UiText(_("a folder, or not readable"));
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return L"the disk is full";
+      return win32::UiText(_("the disk is full"));
     default:
       return SystemReason(error);
   }
@@ -341,23 +345,25 @@ TaskDialogIndirectFunction TaskDialogIndirectOrNull() {
       reinterpret_cast<void*>(::GetProcAddress(controls, "TaskDialogIndirect")));
 }
 
-constexpr wchar_t kCloseQuestion[] = L"Files are still being copied. Stop copying and close?";
-constexpr wchar_t kCloseDetail[] =
-    L"Files copied so far stay in the import folder; the file being copied is left out.";
-
 bool AskToStop(HWND parent) {
   wchar_t title[256] = {};
   if (parent != nullptr) ::GetWindowTextW(parent, title, 256);
   enum { kKeep = 100, kStop = 101 };
+  const std::wstring question =
+      win32::UiText(_("Files are still being copied. Stop copying and close?"));
+  const std::wstring detail = win32::UiText(
+      _("Files copied so far stay in the import folder; the file being copied is left out."));
   if (TaskDialogIndirectFunction taskDialog = TaskDialogIndirectOrNull()) {
-    const TASKDIALOG_BUTTON buttons[] = {{kKeep, L"&Keep copying"}, {kStop, L"&Stop copying"}};
+    const std::wstring keep = win32::UiLabel(_("_Keep copying"));
+    const std::wstring stop = win32::UiLabel(_("_Stop copying"));
+    const TASKDIALOG_BUTTON buttons[] = {{kKeep, keep.c_str()}, {kStop, stop.c_str()}};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = parent;
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
     config.pszWindowTitle = title;
-    config.pszMainInstruction = kCloseQuestion;
-    config.pszContent = kCloseDetail;
+    config.pszMainInstruction = question.c_str();
+    config.pszContent = detail.c_str();
     config.cButtons = 2;
     config.pButtons = buttons;
     config.nDefaultButton = kKeep;
@@ -365,7 +371,7 @@ bool AskToStop(HWND parent) {
     if (SUCCEEDED(taskDialog(&config, &answer, nullptr, nullptr))) return answer == kStop;
   }
   // Without a task dialog the buttons cannot be named: Yes stops.
-  const std::wstring text = std::wstring(kCloseQuestion) + L"\n\n" + kCloseDetail;
+  const std::wstring text = question + L"\n\n" + detail;
   return ::MessageBoxW(parent, text.c_str(), title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) ==
          IDYES;
 }

@@ -41,4 +41,25 @@ std::string WideToUtf8(std::wstring_view wide) {
   return out;
 }
 
+std::wstring UiText(std::string_view text) {
+  std::wstring wide;
+  if (Utf8ToWide(text, wide)) return wide;
+  for (unsigned char letter : text) wide += letter < 0x80 ? static_cast<wchar_t>(letter) : L'?';
+  return wide;
+}
+
+std::wstring UiLabel(std::string_view label) {
+  std::wstring marked;
+  for (wchar_t letter : UiText(label)) {
+    if (letter == L'&') {
+      marked += L"&&";
+    } else if (letter == L'_') {
+      marked += L'&';
+    } else {
+      marked += letter;
+    }
+  }
+  return marked;
+}
+
 }  // namespace os::win32

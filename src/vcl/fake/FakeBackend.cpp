@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 
+#include "text/Translate.h"
 #include "vcl/Backend.h"
 #include "vcl/fake/FakeVcl.h"
 
@@ -142,7 +143,7 @@ namespace vcl::backend {
 
 void Initialize() {
   ++fake::State().initializeCalls;
-  if (fake::State().failInitialize) throw Exception("The display cannot be opened");
+  if (fake::State().failInitialize) throw Exception(_("The display cannot be opened"));
 }
 
 void RunLoop() {

@@ -5,6 +5,8 @@
 
 #include <gtk/gtk.h>
 
+#include "text/Translate.h"
+#include "text/gettext/Gettext.h"
 #include "vcl/Backend.h"
 #include "vcl/gtk/MessageHook.h"
 #include "vcl/gtk/Pixbuf.h"
@@ -34,7 +36,9 @@ gboolean DeliverPosted(gpointer) {
 }  // namespace
 
 void Initialize() {
-  if (!gtk_init_check(nullptr, nullptr)) throw Exception("The display cannot be opened");
+  // Before anything is shown: the launcher's texts in the desktop's language.
+  text::gettext::UseGettext();
+  if (!gtk_init_check(nullptr, nullptr)) throw Exception(_("The display cannot be opened"));
   gtk::InstallMessageHook();
 }
 

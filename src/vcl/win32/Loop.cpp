@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "text/win32/BuiltInCatalog.h"
 #include "vcl/Backend.h"
 
 namespace vcl::win32 {
@@ -36,6 +37,9 @@ namespace vcl::backend {
 
 void Initialize() {
   if (win32::comInitialized) return;
+  // Before anything is shown: the launcher's texts in the user's interface
+  // language, from the catalogs built into the program.
+  text::win32::UseBuiltInCatalog(::GetModuleHandleW(nullptr));
   // The GUI thread is a single-threaded apartment. COM is undone when the
   // process ends, after the exit work has destroyed the forms and their
   // controls (exit handlers run before the objects made earlier are gone).

@@ -1,5 +1,6 @@
 #include "vcl/win32/MessageWindow.h"
 
+#include "text/Translate.h"
 #include "vcl/Forms.h"
 
 namespace vcl::win32 {
@@ -27,10 +28,10 @@ HWND Make() {
   windowClass.hInstance = ::GetModuleHandleA(nullptr);
   windowClass.lpszClassName = kClassName;
   if (::RegisterClassExA(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw Exception("The message window cannot be registered");
+    throw Exception(_("The message window cannot be registered"));
   HWND window = ::CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   windowClass.hInstance, nullptr);
-  if (window == nullptr) throw Exception("The message window cannot be created");
+  if (window == nullptr) throw Exception(_("The message window cannot be created"));
   return window;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "text/Translate.h"
 #include "vcl/Backend.h"
 #include "vcl/win32/MessageWindow.h"
 
@@ -26,7 +27,7 @@ class Win32TimerPeer final : public backend::TimerPeer {
     Stop();
     const UINT_PTR id = ++lastId;
     if (::SetTimer(MessageWindow(), id, milliseconds, nullptr) == 0)
-      throw Exception("The timer cannot be started");
+      throw Exception(_("The timer cannot be started"));
     Running()[id] = std::move(tick);
     id_ = id;
   }

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "text/Translate.h"
 #include "vcl/win32/Dpi.h"
 #include "vcl/win32/Icon.h"
 #include "vcl/win32/WideText.h"
@@ -55,7 +56,8 @@ void RegisterFormClass(const std::string& name, WNDPROC procedure) {
   windowClass.hbrBackground = nullptr;  // the form's colour, in WM_ERASEBKGND
   windowClass.lpszClassName = wideName.c_str();
   if (::RegisterClassExW(&windowClass) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw Exception("The window class " + name + " cannot be registered");
+    throw Exception(
+        text::Format(_("The window class {name} cannot be registered"), {{"name", name}}));
   registered.insert(name);
 }
 
@@ -144,7 +146,9 @@ void Win32WindowPeer::Create() {
       ::CreateWindowExW(frame.exStyle, Wide(className).c_str(), Wide(form_.Caption).c_str(),
                         frame.style | WS_CLIPCHILDREN, place.left, place.top, place.width,
                         place.height, nullptr, nullptr, Instance(), this);
-  if (window == nullptr) throw Exception("The window " + form_.Caption + " cannot be created");
+  if (window == nullptr)
+    throw Exception(
+        text::Format(_("The window {name} cannot be created"), {{"name", form_.Caption}}));
   window_ = window;
   // Only now is the monitor known, and with it the scale: the design size is
   // scaled to it before the window first shows.

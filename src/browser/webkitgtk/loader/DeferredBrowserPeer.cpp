@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "OstrelConstants.h"
 #include "browser/CppWebBrowser.h"
+#include "text/Translate.h"
 
 namespace browser::webkitgtk {
 
@@ -22,12 +24,14 @@ constexpr unsigned kEngineStartLatestMs = 1500;
   g_printerr("ostrel: the browser engine cannot be loaded: %s\n", reason.c_str());
   GtkWidget* dialog =
       gtk_message_dialog_new(window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
-                             "Ostrel cannot show its pages");
-  gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(dialog),
-      "Its browser engine could not be loaded (%s). Installing Ostrel again may help.",
-      reason.c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), "Ostrel");
+                             _("Ostrel cannot show its pages"));
+  const std::string explanation =
+      text::Format(_("Its browser engine could not be loaded ({reason}). Installing Ostrel again "
+                     "may help."),
+                   {{"reason", reason}});
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", explanation.c_str());
+  // The program's name, in every language.
+  gtk_window_set_title(GTK_WINDOW(dialog), std::string(ostrel::kApplicationTitle).c_str());
   gtk_dialog_run(GTK_DIALOG(dialog));
   // Not exit(): the form and the loop that called here are still running.
   _exit(EXIT_FAILURE);

@@ -5,6 +5,7 @@
 
 #include <jpeglib.h>
 
+#include "text/Translate.h"
 #include "vcl/Bitmap.h"
 
 namespace vcl {
@@ -45,7 +46,7 @@ bool Decode(jpeg_decompress_struct& info, ErrorManager& errors, TResourceBytes j
 }  // namespace
 
 Bitmap DecodeJpeg(TResourceBytes jpeg) {
-  if (jpeg.data == nullptr || jpeg.size == 0) throw Exception("The picture is empty");
+  if (jpeg.data == nullptr || jpeg.size == 0) throw Exception(_("The picture is empty"));
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   info.err = jpeg_std_error(&errors.base);
@@ -53,7 +54,9 @@ Bitmap DecodeJpeg(TResourceBytes jpeg) {
   Bitmap out;
   const bool decoded = Decode(info, errors, jpeg, out);
   jpeg_destroy_decompress(&info);
-  if (!decoded) throw Exception(std::string("The picture cannot be decoded: ") + errors.message);
+  if (!decoded)
+    throw Exception(
+        text::Format(_("The picture cannot be decoded: {reason}"), {{"reason", errors.message}}));
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "text/Translate.h"
 #include "vcl/Bitmap.h"
 
 #define STBI_ONLY_JPEG
@@ -30,9 +31,9 @@
 namespace vcl {
 
 Bitmap DecodeJpeg(TResourceBytes jpeg) {
-  if (jpeg.data == nullptr || jpeg.size == 0) throw Exception("The picture is empty");
+  if (jpeg.data == nullptr || jpeg.size == 0) throw Exception(_("The picture is empty"));
   if (jpeg.size > static_cast<std::size_t>(INT_MAX))
-    throw Exception("The picture cannot be decoded: too large");
+    throw Exception(_("The picture cannot be decoded: too large"));
   int width = 0;
   int height = 0;
   int components = 0;
@@ -41,7 +42,8 @@ Bitmap DecodeJpeg(TResourceBytes jpeg) {
                             &width, &height, &components, 3),
       stbi_image_free);
   if (!pixels)
-    throw Exception(std::string("The picture cannot be decoded: ") + stbi_failure_reason());
+    throw Exception(text::Format(_("The picture cannot be decoded: {reason}"),
+                                 {{"reason", stbi_failure_reason()}}));
   Bitmap out;
   out.width = width;
   out.height = height;
