@@ -74,7 +74,7 @@ bool MoCatalog::Index(std::string* error) {
     return Fail(error, "its tables run past its end");
 
   // A string of the table at `table`, entry `i`: inside the catalog and ended by NUL.
-  auto string = [&](std::uint64_t table, std::uint64_t i) -> std::optional<std::string_view> {
+  auto textAt = [&](std::uint64_t table, std::uint64_t i) -> std::optional<std::string_view> {
     const auto length = words.At(table + i * 8);
     const auto offset = words.At(table + i * 8 + 4);
     if (!length || !offset) return std::nullopt;
@@ -83,8 +83,8 @@ bool MoCatalog::Index(std::string* error) {
     return bytes.substr(*offset, *length);
   };
   for (std::uint64_t i = 0; i < count; ++i) {
-    const auto original = string(originals, i);
-    const auto translation = string(translations, i);
+    const auto original = textAt(originals, i);
+    const auto translation = textAt(translations, i);
     if (!original || !translation)
       return Fail(error, "entry " + std::to_string(i) + " points past its end");
     // A plural entry is keyed by its singular, the part before the first NUL.

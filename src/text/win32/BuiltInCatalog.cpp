@@ -54,6 +54,8 @@ std::vector<std::string> PreferredUiLanguages() {
 }
 
 std::string LanguageName(LANGID id) {
+  // The neutral language would stand for the user's default: no language of its own.
+  if (PRIMARYLANGID(id) == LANG_NEUTRAL) return {};
   wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
   if (::LCIDToLocaleName(MAKELCID(id, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) <= 0)
     return {};

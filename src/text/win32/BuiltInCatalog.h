@@ -14,7 +14,8 @@ namespace text::win32 {
 // them ("de-DE").
 std::vector<std::string> PreferredUiLanguages();
 
-// The system's name of the language `id` ("de-AT" for 0x0C07); empty if unknown.
+// The system's name of the language `id` ("de-AT" for 0x0C07); empty if unknown
+// or neutral.
 std::string LanguageName(LANGID id);
 
 // Whether `module` holds a catalog for `language` ("de", "pt_BR").

@@ -33,7 +33,8 @@ TEST(BuiltInCatalogTest, EachInterfaceLanguageGetsItsCatalog) {
       {0x0809, ""},    // English (United Kingdom)
       {0x040C, ""},    // French: no catalog yet, English
       {0x0416, ""},    // Portuguese (Brazil): no catalog yet
-      {0x0000, ""},    // no language
+      {0x0000, ""},    // neutral: no language of its own
+      {0x0400, ""},    // neutral, the user's default: the same
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " " + LanguageName(c.id));
