@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -239,13 +240,22 @@ TEST_F(LongDropTest, TheWindowAnswersThroughoutShowsProgressAndEveryCopyLands) {
   EXPECT_TRUE(launcher_.Running());
 }
 
+// The copy bar's button in the language the run expects: ctest runs this case
+// a second time with the desktop in German (OSTREL_EXPECT_UI_CATALOG=de),
+// where the launcher takes its texts from the German catalog built into it.
+std::string CancelLabel() {
+  const char* catalog = std::getenv("OSTREL_EXPECT_UI_CATALOG");
+  return catalog != nullptr && std::string(catalog) == "de" ? "Abbrechen" : "Cancel";
+}
+
 TEST_F(LongDropTest, CancelLeavesNothingPartialAndTheImportPageOpens) {
   ASSERT_TRUE(server_.Listening()) << "port 1200 is in use";
   ASSERT_NE(StartAndDrop(), nullptr);
   HWND cancel = nullptr;
+  const std::string label = CancelLabel();
   ASSERT_TRUE(
-      WaitUntil([&] { return (cancel = VisibleChild(window_, "Button", "Cancel")); }, kStateLimit))
-      << "no Cancel while copying";
+      WaitUntil([&] { return (cancel = VisibleChild(window_, "Button", label)); }, kStateLimit))
+      << "no " << label << " while copying";
   PostMessageA(cancel, BM_CLICK, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return ImportRequests() > 0; }, kStateLimit))
       << "a cancelled drop did not end";

@@ -18,7 +18,9 @@ const CopyTextForms& Forms() {
   static const CopyTextForms forms{
       [](const std::string& path) { return path.substr(path.find_last_of('/') + 1); },
       [](std::uint64_t bytes) { return std::to_string(bytes / 1000) + " kB"; },
-      [](int error) { return error == 28 ? std::string("full") : "error " + std::to_string(error); }};
+      [](int error) {
+        return error == 28 ? std::string("full") : "error " + std::to_string(error);
+      }};
   return forms;
 }
 
@@ -55,10 +57,12 @@ TEST_F(CopyTextsTest, TheProgressLineIsOneSentenceInTheUsersLanguage) {
       {"en", {"/in/a.txt", 0, 1, 0, 0, 0}, "Copying a.txt \u2014 0 of 1 file"},
       {"en", {"", 2, 5, 0, 0, 2}, "Copying \u2026 \u2014 2 of 5 files (2 more drops waiting)"},
       {"en", {"/in/b", 0, 2, 0, 0, 1}, "Copying b \u2014 0 of 2 files (1 more drop waiting)"},
-      {"de", {"/in/a.txt", 1, 3, 2000, 6000, 0},
+      {"de",
+       {"/in/a.txt", 1, 3, 2000, 6000, 0},
        "a.txt wird kopiert \u2013 1 von 3 Dateien, 2 kB von 6 kB"},
       {"de", {"/in/a.txt", 0, 1, 0, 0, 0}, "a.txt wird kopiert \u2013 0 von 1 Datei"},
-      {"de", {"/in/b", 0, 2, 0, 0, 1},
+      {"de",
+       {"/in/b", 0, 2, 0, 0, 1},
        "b wird kopiert \u2013 0 von 2 Dateien (1 weiterer Ablagevorgang wartet)"},
   };
   for (const Row& row : rows) {
