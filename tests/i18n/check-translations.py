@@ -4,6 +4,7 @@ a catalog of po/LINGUAS lacks a text of the sources, leaves one untranslated or
 fuzzy, or drops or invents a {placeholder}.
 
 usage: check-translations.py SOURCE_ROOT
+       check-translations.py --self-test SAMPLE_ROOT   (the scan over tests/i18n/sample)
 
 What counts as a shown text: a string literal with a letter in it, given to a
 call that puts text on the screen (GTK labels, buttons, dialogs, titles,
@@ -113,8 +114,9 @@ def closing(code, start):
 
 
 def split_arguments(text):
-    """The top-level arguments of a call's argument text (without its parentheses)."""
-    parts, depth, current, i = [], 0, [], 0
+    """The top-level arguments of a call's argument text (without its
+    parentheses), each with its offset in `text`."""
+    parts, depth, start, i = [], 0, 0, 0
     while i < len(text):
         c = text[i]
         if c in "([{":
@@ -122,25 +124,24 @@ def split_arguments(text):
         elif c in ")]}":
             depth -= 1
         elif c == '"' or c == "'":
-            j = i + 1
-            while j < len(text) and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            current.append(text[i:j + 1])
-            i = j + 1
-            continue
-        elif c == "," and depth == 0:
-            parts.append("".join(current))
-            current = []
             i += 1
-            continue
-        current.append(c)
+            while i < len(text) and text[i] != c:
+                i += 2 if text[i] == "\\" else 1
+        elif c == "," and depth == 0:
+            parts.append((start, text[start:i]))
+            start = i + 1
         i += 1
-    parts.append("".join(current))
+    parts.append((start, text[start:]))
     return parts
 
 
+def blank(text):
+    return re.sub(r"[^\n]", " ", text)
+
+
 def without_marked(text):
-    """`text` with every _(), N_(), P_() call and every placeholder name removed."""
+    """`text` with every _(), N_(), P_() call and every placeholder name
+    blanked out, each character where it was."""
     out, i = [], 0
     marker = re.compile(r"(?<![\w:])(?:_|N_|P_)\s*\(")
     while True:
@@ -149,15 +150,18 @@ def without_marked(text):
             out.append(text[i:])
             break
         out.append(text[i:m.start()])
-        i = closing(text, m.end() - 1)
+        end = closing(text, m.end() - 1)
+        out.append(blank(text[m.start():end]))
+        i = end
     text = "".join(out)
-    return re.sub(r'\{\s*"\w+"\s*,', "{", text)
+    return re.sub(r'\{\s*"\w+"\s*,', lambda m: blank(m.group(0)), text)
 
 
 LITERAL = re.compile(r'(?:L|u8|u|U)?"((?:[^"\\\n]|\\.)*)"')
 
 
 def bare_texts(text):
+    """(offset, literal) of each bare text in `text`."""
     for m in LITERAL.finditer(without_marked(text)):
         value = m.group(1)
         if not re.search(r"[A-Za-z]", value) or ADDRESS.match(value):
@@ -181,21 +185,21 @@ def scan_file(path, relative):
             continue
         open_at = m.end() - 1
         end = closing(code, open_at)
-        arguments = split_arguments(code[open_at + 1:end - 1])
         positions = SHOWN_ARGUMENTS[name]
-        for index, argument in enumerate(arguments):
+        for index, (offset, argument) in enumerate(split_arguments(code[open_at + 1:end - 1])):
             if positions is not None and index not in positions:
                 continue
-            for _, literal in bare_texts(argument):
-                found.append((line_of(m.start()), name, literal))
+            for at, literal in bare_texts(argument):
+                found.append((line_of(open_at + 1 + offset + at), name, literal))
     for pattern in (SHOWN_FIELD, SHOWN_CONSTANT):
         for m in pattern.finditer(code):
             end = code.find(";", m.end())
-            for _, literal in bare_texts(code[m.end():end]):
-                found.append((line_of(m.start()), m.group(1), literal))
+            for at, literal in bare_texts(code[m.end():end]):
+                found.append((line_of(m.end() + at), m.group(1), literal))
     for m in re.finditer(r"\bTASKDIALOG_BUTTON\b[^;]*;", code):
-        for _, literal in bare_texts(m.group(0)):
-            found.append((line_of(m.start()), "TASKDIALOG_BUTTON", literal))
+        for at, literal in bare_texts(m.group(0)):
+            found.append((line_of(m.start() + at), "TASKDIALOG_BUTTON", literal))
+    found.sort()
     return [(relative, line, name, literal) for line, name, literal in found]
 
 
@@ -309,7 +313,29 @@ def catalog_problems(root):
     return problems
 
 
+def self_test(sample_root):
+    """The scan over the sample: exactly the lines marked FLAGGED are reported."""
+    reported = {(path, line) for path, line, _, _ in unmarked_texts(sample_root)}
+    marked = set()
+    for folder, _, files in os.walk(os.path.join(sample_root, "src")):
+        for file in files:
+            path = os.path.join(folder, file)
+            for number, text in enumerate(open(path, encoding="utf-8"), 1):
+                if "// FLAGGED" in text:
+                    marked.add((os.path.relpath(path, sample_root), number))
+    for path, line in sorted(marked - reported):
+        print(f"{path}:{line}: a bare text the scan did not report")
+    for path, line in sorted(reported - marked):
+        print(f"{path}:{line}: reported, though nothing there needs a translation")
+    if marked == reported:
+        print(f"The scan reports exactly the {len(marked)} bare texts of the sample.")
+        return 0
+    return 1
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--self-test":
+        return self_test(os.path.abspath(sys.argv[2]))
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
     failed = False
     unmarked = unmarked_texts(root)
