@@ -332,7 +332,10 @@ TEST_F(HostPromptsTest, LocationAndClipboardRequestsAskAndTheAnswerIsKept) {
           },
           15s))
           << Beacons();
-      if (start == 1) first = outcome;
+      if (start == 1) {
+        first = outcome;
+        RecordProperty(row.what, outcome);
+      }
       EXPECT_EQ(outcome, first) << "another outcome after the restart";
       EXPECT_EQ(DialogCount(launcher), 0) << "asked again";
       launcher.Terminate();
