@@ -101,7 +101,8 @@ class DesktopNotifications {
                                 BusOffers(bus_, kServerName), BusOffers(bus_, kPortalName)};
     route_ = ChooseNotificationRoute(there);
     if (route_ == NotificationRoute::kPortal) {
-      g_dbus_connection_signal_subscribe(bus_, nullptr, kPortalInterface, "ActionInvoked",
+      // Only the portal's own word counts as a click.
+      g_dbus_connection_signal_subscribe(bus_, kPortalName, kPortalInterface, "ActionInvoked",
                                          kPortalPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
                                          OnPortalAction, this, nullptr);
       return;
