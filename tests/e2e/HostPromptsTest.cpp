@@ -136,7 +136,8 @@ TEST_F(HostPromptsTest, AFileInputOpensTheLaunchersChooserInEveryWindow) {
 
 // In a folder holding a.csv, b.png and c.txt, the chooser of an input that
 // accepts ".csv,image/*" lists the first two only: all of its rows selected
-// and accepted, the page gets exactly those.
+// and accepted, the page gets exactly those. With "All files" chosen (the
+// filter beside the list, the next after the input's) c.txt is listed too.
 TEST_F(HostPromptsTest, TheChoosersFilterListsTheAcceptedFilesOnly) {
   const fs::path folder = XSession().Root() / "to-pick";
   fs::remove_all(folder);
@@ -146,28 +147,47 @@ TEST_F(HostPromptsTest, TheChoosersFilterListsTheAcceptedFilesOnly) {
   std::ofstream(folder / "b.png", std::ios::binary)
       << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
   std::ofstream(folder / "c.txt") << "plain text\n";
-  Process app = StartAppOn("/demo/file-chooser", "");
-  Process launcher = XSession().StartLauncher();
-  const WindowId window = WaitForLauncherWindow();
-  ASSERT_NE(window, 0U);
-  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/file-chooser") == 1; }, 20s)) << Beacons();
-  ASSERT_TRUE(PressIn(window, "u"));
-  const auto chooser = X().WaitForWindow("Open Files", 20s);
-  ASSERT_TRUE(chooser.has_value()) << "no chooser of the launcher's";
-  ASSERT_TRUE(PressIn(*chooser, "l", kControl));
-  std::this_thread::sleep_for(500ms);
-  UserInput().Type(folder.string() + "/", 20ms);
-  std::this_thread::sleep_for(1s);
-  UserInput().Key("Return");  // into the folder
-  std::this_thread::sleep_for(1s);
-  UserInput().Key("a", kControl);
-  std::this_thread::sleep_for(500ms);
-  UserInput().Key("Return");
-  EXPECT_TRUE(WaitUntil([&] { return X().CountWindows("Open Files") == 0; }, 10s));
-  EXPECT_TRUE(
-      WaitUntil([&] { return ShownCount("/demo/file-chooser/chosen/a.csv/b.png") == 1; }, 10s))
-      << Beacons();
-  EXPECT_TRUE(launcher.Running());
+  const struct {
+    const char* filter;
+    bool allFiles;
+    const char* picked;
+  } rows[] = {{"the input's", false, "a.csv/b.png"}, {"All files", true, "a.csv/b.png/c.txt"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.filter);
+    Process app = StartAppOn("/demo/file-chooser", "");
+    Process launcher = XSession().StartLauncher();
+    const WindowId window = WaitForLauncherWindow();
+    ASSERT_NE(window, 0U);
+    ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/file-chooser") == 1; }, 20s)) << Beacons();
+    ASSERT_TRUE(PressIn(window, "u"));
+    const auto chooser = X().WaitForWindow("Open Files", 20s);
+    ASSERT_TRUE(chooser.has_value()) << "no chooser of the launcher's";
+    ASSERT_TRUE(PressIn(*chooser, "l", kControl));
+    std::this_thread::sleep_for(500ms);
+    UserInput().Type(folder.string() + "/", 20ms);
+    // The entry completes what is typed in the background; Return then goes
+    // into the folder, whose list gets the keys.
+    std::this_thread::sleep_for(1s);
+    UserInput().Key("Return");
+    std::this_thread::sleep_for(1s);
+    if (row.allFiles) {
+      UserInput().Key("Tab");   // to the filter
+      UserInput().Key("Down");  // the next one: All files
+      UserInput().Key("Tab", kShift);
+      std::this_thread::sleep_for(2s);
+    }
+    UserInput().Key("a", kControl);
+    std::this_thread::sleep_for(500ms);
+    UserInput().Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return X().CountWindows("Open Files") == 0; }, 10s));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ShownCount(std::string("/demo/file-chooser/chosen/") + row.picked) == 1; },
+        10s))
+        << Beacons();
+    EXPECT_TRUE(launcher.Running());
+    launcher.Terminate();
+    app.Terminate();
+  }
 }
 
 // Closing asks the page, the user stays, then what comes next opens a window
