@@ -58,7 +58,8 @@ std::string RenderFileChooserPage() {
           "</script>\n");
 }
 
-// Text typed into the field is unsaved: leaving asks first. The button, and the
+// Text typed into the field is unsaved: leaving asks first; each change is
+// reported ("/demo/print/typed"). The button, and the
 // key F2, print the page by its own script; F8 downloads the report (a link
 // with the download attribute, which stays on the page) and F9
 // opens the page again in a second window.
@@ -77,6 +78,10 @@ std::string RenderPrintPage() {
           "  if (document.getElementById('print-field').value === '') return;\n"
           "  event.preventDefault();\n"
           "  event.returnValue = '';\n"
+          "});\n"
+          "document.getElementById('print-field').addEventListener('input', function () {\n"
+          "  fetch('/beacon/shown?path=/demo/print/typed', {cache: 'no-store'})\n"
+          "    .catch(function () {});\n"
           "});\n"
           "document.addEventListener('keydown', function (event) {\n"
           "  if (event.key === 'F2') window.print();\n"

@@ -213,6 +213,8 @@ TEST_F(HostPromptsTest, WhatFollowsStayingOnThePageKeepsTheLauncher) {
     ASSERT_NE(window, 0U);
     ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/print") == 1; }, 20s)) << Beacons();
     ASSERT_TRUE(PressIn(window, "x"));
+    // The page has the text, and is idle again when the close asks it.
+    ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/print/typed") == 1; }, 10s)) << Beacons();
     std::this_thread::sleep_for(500ms);
     UserInput().Key("F4", kAlt);
     std::optional<WindowId> question;
