@@ -60,11 +60,15 @@ std::string RenderDownloadPage() {
                "A file whose suggested name is 300 characters long") +
           Link("download-target", routes::kDownloadTarget, "A file named target.txt") +
           Link("download-burst", routes::kDownloadBurst, "A page that starts six downloads") +
-          "<p>Press <kbd>D</kbd> to ask for the report again.</p>\n"
+          "<p>Press <kbd>D</kbd> to ask for the report again, <kbd>S</kbd> for the slow file, "
+          "<kbd>W</kbd> to open this page in a second window.</p>\n"
           "<script>\n"
           "document.addEventListener('keydown', function (event) {\n"
-          "  if (event.key === 'd' && !event.ctrlKey && !event.altKey)\n"
-          "    document.getElementById('download-attachment').click();\n"
+          "  if (event.ctrlKey || event.altKey) return;\n"
+          "  if (event.key === 'd') document.getElementById('download-attachment').click();\n"
+          "  if (event.key === 's') document.getElementById('download-slow').click();\n"
+          "  if (event.key === 'w') window.open(location.pathname, 'second', "
+          "'width=640,height=480');\n"
           "});\n"
           "</script>\n");
 }

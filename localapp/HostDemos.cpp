@@ -30,7 +30,9 @@ std::string RenderHungPage() {
           "</script>\n");
 }
 
-// The key U opens the chooser as a click on the input does.
+// The key U opens the chooser as a click on the input does; the names chosen
+// are reported ("/demo/file-chooser/chosen/<names, sorted, between slashes>").
+// The key W opens the page again in a second window.
 std::string RenderFileChooserPage() {
   return RenderPage(
       "Choosing files",
@@ -43,15 +45,24 @@ std::string RenderFileChooserPage() {
           "input.addEventListener('change', function () {\n"
           "  var names = Array.prototype.map.call(input.files, function (f) { return f.name; });\n"
           "  document.getElementById('chosen').textContent = names.join(', ');\n"
+          "  fetch('/beacon/shown?path=/demo/file-chooser/chosen/' +\n"
+          "        encodeURIComponent(names.sort().join('/')), {cache: 'no-store'})\n"
+          "    .catch(function () {});\n"
           "});\n"
           "document.addEventListener('keydown', function (event) {\n"
-          "  if (event.key === 'u' && !event.ctrlKey && !event.altKey) input.click();\n"
+          "  if (event.ctrlKey || event.altKey) return;\n"
+          "  if (event.key === 'u') input.click();\n"
+          "  if (event.key === 'w') window.open(location.pathname, 'second', "
+          "'width=640,height=480');\n"
           "});\n"
           "</script>\n");
 }
 
-// Text typed into the field is unsaved: leaving asks first. The button, and the
-// key F2, print the page by its own script.
+// Text typed into the field is unsaved: leaving asks first; each change is
+// reported ("/demo/print/typed"). The button, and the
+// key F2, print the page by its own script; F8 downloads the report (a link
+// with the download attribute, which stays on the page) and F9
+// opens the page again in a second window.
 std::string RenderPrintPage() {
   return RenderPage(
       "Printing with unsaved input",
@@ -59,24 +70,39 @@ std::string RenderPrintPage() {
           "<p><label for=\"print-field\">Notes</label>"
           "<input id=\"print-field\" autofocus></p>\n"
           "<p><button id=\"print-button\" onclick=\"window.print()\">Print</button></p>\n"
+          "<p><a id=\"print-download\" href=\"" +
+          std::string(routes::kDownloadReport) +
+          "\" download>The report</a></p>\n"
           "<script>\n"
           "window.addEventListener('beforeunload', function (event) {\n"
           "  if (document.getElementById('print-field').value === '') return;\n"
           "  event.preventDefault();\n"
           "  event.returnValue = '';\n"
           "});\n"
+          "document.getElementById('print-field').addEventListener('input', function () {\n"
+          "  fetch('/beacon/shown?path=/demo/print/typed', {cache: 'no-store'})\n"
+          "    .catch(function () {});\n"
+          "});\n"
           "document.addEventListener('keydown', function (event) {\n"
           "  if (event.key === 'F2') window.print();\n"
+          "  if (event.key === 'F8') document.getElementById('print-download').click();\n"
+          "  if (event.key === 'F9')\n"
+          "    window.open(location.pathname, 'second', 'width=640,height=480');\n"
           "});\n"
           "</script>\n");
 }
 
 // The page reports whether it may show notifications as it loads
 // ("/demo/permissions/state/<state>"); the button, and the key N, ask for the
-// permission, report the answer and, when allowed, show a reminder.
+// permission, report the answer and, when allowed, show a reminder, whose
+// click is reported ("/demo/permissions/clicked"). The key G
+// asks for the location and reports "location/position" or
+// "location/error-<code>" (1 refused, 2 unavailable, 3 timed out); the key C
+// reads the clipboard and reports "clipboard/text-<text>" or
+// "clipboard/error-<name>".
 std::string RenderPermissionsPage() {
   return RenderPage(
-      "Notifications",
+      "Permissions",
       BackToStartLink() +
           "<p><button id=\"notify-button\" onclick=\"remind()\">Remind me</button></p>\n"
           "<p id=\"permission\"></p>\n"
@@ -90,12 +116,27 @@ std::string RenderPermissionsPage() {
           "function remind() {\n"
           "  Notification.requestPermission().then(function (answer) {\n"
           "    report(answer);\n"
-          "    if (answer === 'granted')\n"
-          "      new Notification('Reminder', {body: 'Stand-up at ten'});\n"
+          "    if (answer !== 'granted') return;\n"
+          "    var reminder = new Notification('Reminder', {body: 'Stand-up at ten'});\n"
+          "    reminder.onclick = function () { report('clicked'); };\n"
           "  });\n"
           "}\n"
+          "function locate() {\n"
+          "  navigator.geolocation.getCurrentPosition(\n"
+          "    function () { report('location/position'); },\n"
+          "    function (error) { report('location/error-' + error.code); },\n"
+          "    {timeout: 5000});\n"
+          "}\n"
+          "function readClipboard() {\n"
+          "  navigator.clipboard.readText().then(\n"
+          "    function (text) { report('clipboard/text-' + encodeURIComponent(text)); },\n"
+          "    function (error) { report('clipboard/error-' + error.name); });\n"
+          "}\n"
           "document.addEventListener('keydown', function (event) {\n"
-          "  if (event.key === 'n' && !event.ctrlKey && !event.altKey) remind();\n"
+          "  if (event.ctrlKey || event.altKey) return;\n"
+          "  if (event.key === 'n') remind();\n"
+          "  if (event.key === 'g') locate();\n"
+          "  if (event.key === 'c') readClipboard();\n"
           "});\n"
           "</script>\n");
 }

@@ -265,6 +265,56 @@ TEST_F(DownloadTest, ClosingDuringADownloadAsksAndStoppingLeavesNothing) {
   EXPECT_TRUE(Leftovers(XSession().Home(), "").empty());
 }
 
+// A second window the page opened has the download bar too: its slow download
+// shows its progress there. Closing that window leaves the download running
+// (as a browser's closed tab does), now in the main window's bar, whose Cancel
+// stops it and leaves nothing.
+TEST_F(DownloadTest, ASecondWindowsDownloadShowsItsBarAndOutlivesTheWindow) {
+  Process app = StartAppOn("/demo/download", "");
+  Process launcher = XSession().StartLauncher();
+  const WindowId window = WaitForLauncherWindow();
+  ASSERT_NE(window, 0U);
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/download") == 1; }, 20s)) << Beacons();
+  ASSERT_TRUE(PressIn(window, "w"));
+  const auto second = WaitForValue([&] { return OtherWindow(launcher, {window}); }, 20s);
+  ASSERT_TRUE(second) << "no second window";
+  ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/download") == 2; }, 20s)) << Beacons();
+  ASSERT_TRUE(PressIn(*second, "s"));
+  const auto dialog = X().WaitForWindow(kSaveDialogTitle, 20s);
+  ASSERT_TRUE(dialog) << "no save dialog";
+  ASSERT_TRUE(PressIn(*dialog, "Return"));
+  const auto first = WaitForValue(
+      [&]() -> std::optional<ShownProgress> {
+        auto shown = Progress(*second);
+        if (shown && shown->fraction > 0.01) return shown;
+        return std::nullopt;
+      },
+      20s);
+  ASSERT_TRUE(first) << "no progress shown in the second window";
+  EXPECT_FALSE(Progress(window).has_value()) << "shown in the main window too";
+
+  X().Close(*second);
+  ASSERT_TRUE(WaitUntil([&] { return !OtherWindow(launcher, {window}).has_value(); }, 10s))
+      << "the second window stayed";
+  const auto moved = WaitForValue([&] { return Progress(window); }, 10s);
+  ASSERT_TRUE(moved) << "the download is not shown in the main window";
+  EXPECT_GE(moved->fraction, first->fraction - 0.01);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto later = Progress(window);
+        return later && later->fraction > moved->fraction + 0.02;
+      },
+      15s))
+      << "the download did not go on";
+  const auto shown = Progress(window);
+  ASSERT_TRUE(shown);
+  PressCancel(window, *shown);
+  EXPECT_TRUE(WaitUntil([&] { return !Progress(window).has_value(); }, 10s)) << "still running";
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(Leftovers(XSession().Home(), "").empty());
+  EXPECT_TRUE(launcher.Running());
+}
+
 // A page raising six downloads at once: one save dialog at a time, and after
 // the first the page's question comes, once; Block ends the rest unasked.
 TEST_F(DownloadTest, APageRaisingManyDownloadsGetsOneDialogAndOneQuestion) {

@@ -179,6 +179,31 @@ std::string ProposedFolder() {
   return g_get_home_dir();
 }
 
+// The view whose window's bar shows the download; weak, as the window may go.
+void ShowIn(DownloadState& state, GtkWidget* view) {
+  if (state.view != nullptr)
+    g_object_remove_weak_pointer(G_OBJECT(state.view), reinterpret_cast<gpointer*>(&state.view));
+  state.view = view;
+  if (view != nullptr)
+    g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&state.view));
+}
+
+// A running download's row in its window's bar, with what has arrived so far.
+void ShowRow(WebKitDownload* download) {
+  DownloadState& state = StateOf(download);
+  state.row = 0;
+  DownloadBar* bar = BarOf(state);
+  if (bar == nullptr) return;
+  // The download lives as long as its row can be pressed: the engine keeps it
+  // until it ends, and an ended row has no Cancel.
+  state.row = bar->Add(state.name, [download] { webkit_download_cancel(download); });
+  const guint64 received = webkit_download_get_received_data_length(download);
+  if (received == 0) return;
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  const guint64 total = response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+  bar->Progress(state.row, received, total, webkit_download_get_estimated_progress(download));
+}
+
 // The chosen place is checked without following links and gets a staging
 // folder; only then does the engine learn where to write.
 void Begin(WebKitDownload* download, const std::string& chosen) {
@@ -196,11 +221,7 @@ void Begin(WebKitDownload* download, const std::string& chosen) {
     return;
   }
   state.chosen = chosen;
-  if (DownloadBar* bar = BarOf(state)) {
-    g_object_ref(download);
-    state.row = bar->Add(state.name, [download] { webkit_download_cancel(download); });
-    g_object_unref(download);
-  }
+  ShowRow(download);
   Running().push_back(download);
   gchar* uri = g_filename_to_uri(state.staging->EnginePath().c_str(), nullptr, nullptr);
   webkit_download_set_destination(download, uri);
@@ -315,8 +336,7 @@ gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
     Decline(download);
     return TRUE;
   }
-  state.view = GTK_WIDGET(view);
-  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&state.view));
+  ShowIn(state, GTK_WIDGET(view));
   const gint64 now = g_get_monotonic_time();
   WindowDownloads& queue = QueueOf(window);
   // One the user asked for is no burst; any other one this soon after the
@@ -425,6 +445,15 @@ bool MayCloseDuringDownloads(GtkWindow* parent) {
 }
 
 }  // namespace
+
+void KeepDownloadsShown(WebKitWebView* closing, WebKitWebView* keeper) {
+  for (WebKitDownload* download : Running()) {
+    DownloadState& state = StateOf(download);
+    if (state.view != GTK_WIDGET(closing)) continue;
+    ShowIn(state, keeper != nullptr ? GTK_WIDGET(keeper) : nullptr);
+    ShowRow(download);
+  }
+}
 
 void HandleDownloads(WebKitWebContext* context) {
   static const bool questionAdded = [] {

@@ -14,4 +14,8 @@ namespace browser::webkitgtk {
 // Handles every download of `context`'s views; call once per context.
 void HandleDownloads(WebKitWebContext* context);
 
+// `closing`'s window goes: its running downloads go on, shown from now on in
+// the bar of `keeper`'s window (nowhere when `keeper` is null).
+void KeepDownloadsShown(WebKitWebView* closing, WebKitWebView* keeper);
+
 }  // namespace browser::webkitgtk

@@ -1,6 +1,8 @@
 #include "browser/webkitgtk/HungPage.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "OstrelConstants.h"
 #include "text/Translate.h"
@@ -22,6 +24,20 @@ struct HungPage {
   // the engine takes for a page not answering.
   bool printing = false;
 };
+
+// Every view asked about. Windows a page opened share its web process and
+// stop answering with it: one question at a time is enough, as its Reload ends
+// them all.
+std::vector<HungPage*>& Pages() {
+  static std::vector<HungPage*> pages;
+  return pages;
+}
+
+bool AnotherAsks(const HungPage& page) {
+  return std::any_of(Pages().begin(), Pages().end(), [&](const HungPage* other) {
+    return other != &page && other->dialog != nullptr;
+  });
+}
 
 bool Responsive(const HungPage& page) {
   return webkit_web_view_get_is_web_process_responsive(page.view) != FALSE;
@@ -79,7 +95,7 @@ void Ask(HungPage& page) {
 gboolean OnAskDue(gpointer data) {
   auto& page = *static_cast<HungPage*>(data);
   page.askSource = 0;
-  if (page.printing) {
+  if (page.printing || AnotherAsks(page)) {
     AskAfter(page, kAskAgainAfterWaitMs);
     return G_SOURCE_REMOVE;
   }
@@ -126,6 +142,8 @@ void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, g
 
 void Forget(gpointer data) {
   auto* page = static_cast<HungPage*>(data);
+  auto& pages = Pages();
+  pages.erase(std::remove(pages.begin(), pages.end(), page), pages.end());
   CancelAsking(*page);
   CloseQuestion(*page);
   delete page;
@@ -135,6 +153,7 @@ void Forget(gpointer data) {
 
 void AskAboutHungPages(WebKitWebView* view) {
   auto* page = new HungPage{view};
+  Pages().push_back(page);
   g_object_set_data_full(G_OBJECT(view), kStateKey, page, Forget);
   g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessChanged),
                    page);

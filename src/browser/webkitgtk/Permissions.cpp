@@ -1,21 +1,16 @@
 #include "browser/webkitgtk/Permissions.h"
 
-#include <map>
 #include <optional>
 #include <string>
 
 #include "OstrelConstants.h"
+#include "browser/webkitgtk/DesktopNotifications.h"
 #include "browser/webkitgtk/PermissionList.h"
 #include "os/UserFolders.h"
 #include "text/Translate.h"
 
 namespace browser::webkitgtk {
 namespace {
-
-constexpr const char* kNotificationsName = "org.freedesktop.Notifications";
-constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
-// Notifications whose click still reaches their page.
-constexpr std::size_t kMaxRemembered = 32;
 
 // The answers of this run, read once: every view of the launcher shares them.
 struct Answers {
@@ -142,126 +137,8 @@ gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
   return TRUE;
 }
 
-// The page's notifications on the desktop: the notification server's own
-// interface on the session bus, which desktops and the notification portal's
-// hosts provide alike. A click brings the window to the front and tells the
-// page.
-class DesktopNotifications {
- public:
-  static DesktopNotifications& Instance() {
-    static DesktopNotifications instance;
-    return instance;
-  }
-
-  void Show(WebKitWebView* view, WebKitNotification* notification) {
-    if (bus_ == nullptr) return;
-    GVariantBuilder actions;
-    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
-    g_variant_builder_add(&actions, "s", "default");
-    // TRANSLATORS: the action of a page's notification on the desktop.
-    g_variant_builder_add(&actions, "s", _("Open"));
-    const char* title = webkit_notification_get_title(notification);
-    const char* body = webkit_notification_get_body(notification);
-    auto* shown = new Shown{this, WEBKIT_NOTIFICATION(g_object_ref(notification)),
-                            WEBKIT_WEB_VIEW(g_object_ref(view))};
-    g_dbus_connection_call(
-        bus_, kNotificationsName, kNotificationsPath, kNotificationsName, "Notify",
-        g_variant_new("(susssasa{sv}i)", std::string(ostrel::kApplicationTitle).c_str(), 0U, "",
-                      title != nullptr ? title : "", body != nullptr ? body : "", &actions, nullptr,
-                      -1),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, OnNotified, shown);
-  }
-
- private:
-  struct Shown {
-    DesktopNotifications* owner;
-    WebKitNotification* notification;
-    WebKitWebView* view;
-    guint32 id = 0;
-  };
-
-  static void OnPageClosed(WebKitNotification*, gpointer data) {
-    auto* shown = static_cast<Shown*>(data);
-    DesktopNotifications* self = shown->owner;
-    g_dbus_connection_call(self->bus_, kNotificationsName, kNotificationsPath, kNotificationsName,
-                           "CloseNotification", g_variant_new("(u)", shown->id), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
-    self->shown_.erase(shown->id);
-    Forget(shown);
-  }
-
-  DesktopNotifications() : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-    if (bus_ == nullptr) return;
-    g_dbus_connection_signal_subscribe(bus_, nullptr, kNotificationsName, "ActionInvoked",
-                                       kNotificationsPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                       OnActionInvoked, this, nullptr);
-    g_dbus_connection_signal_subscribe(bus_, nullptr, kNotificationsName, "NotificationClosed",
-                                       kNotificationsPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                       OnClosed, this, nullptr);
-  }
-
-  static void Forget(Shown* shown) {
-    g_signal_handlers_disconnect_by_data(shown->notification, shown);
-    g_object_unref(shown->notification);
-    g_object_unref(shown->view);
-    delete shown;
-  }
-
-  static void OnNotified(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* shown = static_cast<Shown*>(data);
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-    if (reply == nullptr) {
-      Forget(shown);
-      return;
-    }
-    guint32 id = 0;
-    g_variant_get(reply, "(u)", &id);
-    g_variant_unref(reply);
-    auto& byId = shown->owner->shown_;
-    if (auto old = byId.find(id); old != byId.end()) Forget(old->second);
-    byId[id] = shown;
-    shown->id = id;
-    // The page took it back (its close(), or a page that went).
-    g_signal_connect(shown->notification, "closed", G_CALLBACK(OnPageClosed), shown);
-    // A server that never says a notification closed must not keep the
-    // pages (and their views) for ever: the oldest are let go.
-    while (byId.size() > kMaxRemembered) {
-      Forget(byId.begin()->second);
-      byId.erase(byId.begin());
-    }
-  }
-
-  static void OnActionInvoked(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                              const gchar*, GVariant* parameters, gpointer data) {
-    auto* self = static_cast<DesktopNotifications*>(data);
-    guint32 id = 0;
-    const gchar* action = nullptr;
-    g_variant_get(parameters, "(u&s)", &id, &action);
-    const auto found = self->shown_.find(id);
-    if (found == self->shown_.end()) return;
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(found->second->view));
-    if (GTK_IS_WINDOW(top)) gtk_window_present(GTK_WINDOW(top));
-    webkit_notification_clicked(found->second->notification);
-  }
-
-  static void OnClosed(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                       GVariant* parameters, gpointer data) {
-    auto* self = static_cast<DesktopNotifications*>(data);
-    guint32 id = 0;
-    guint32 reason = 0;
-    g_variant_get(parameters, "(uu)", &id, &reason);
-    const auto found = self->shown_.find(id);
-    if (found == self->shown_.end()) return;
-    Forget(found->second);
-    self->shown_.erase(found);
-  }
-
-  GDBusConnection* bus_;
-  std::map<guint32, Shown*> shown_;
-};
-
 gboolean OnShowNotification(WebKitWebView* view, WebKitNotification* notification, gpointer) {
-  DesktopNotifications::Instance().Show(view, notification);
+  ShowOnDesktop(view, notification);
   return TRUE;
 }
 

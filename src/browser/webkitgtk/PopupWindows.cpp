@@ -5,7 +5,10 @@
 #include <string>
 
 #include "browser/webkitgtk/Accelerators.h"
+#include "browser/webkitgtk/Downloads.h"
+#include "browser/webkitgtk/FileChooser.h"
 #include "browser/webkitgtk/FindBar.h"
+#include "browser/webkitgtk/HungPage.h"
 #include "browser/webkitgtk/NewWindowTarget.h"
 #include "browser/webkitgtk/Permissions.h"
 #include "browser/webkitgtk/ScriptDialogs.h"
@@ -34,8 +37,8 @@ struct PopupWindows::Popup {
   std::unique_ptr<ScriptDialogs> dialogs;
 };
 
-PopupWindows::PopupWindows(std::function<bool(const char*)> announce)
-    : announce_(std::move(announce)) {}
+PopupWindows::PopupWindows(WebKitWebView* main, std::function<bool(const char*)> announce)
+    : main_(main), announce_(std::move(announce)) {}
 
 PopupWindows::~PopupWindows() {
   // Destroying a window removes it from the list (OnDestroy).
@@ -121,6 +124,10 @@ GtkWidget* PopupWindows::Create(WebKitWebView* from, WebKitNavigationAction* act
     return accelerators->PageHadKey(key);
   });
   popup->dialogs = std::make_unique<ScriptDialogs>(view);
+  // The main window's own helpers, each kept on the view; the download bar
+  // finds the overlay by itself.
+  AskAboutHungPages(view);
+  ChooseFilesOurselves(view);
   AskForPermissions(view);
   WatchGestures(view);
   gtk_drag_dest_unset(GTK_WIDGET(view));
@@ -211,6 +218,9 @@ void PopupWindows::OnTitle(WebKitWebView* view, GParamSpec*, gpointer data) {
 
 void PopupWindows::OnDestroy(GtkWidget*, gpointer data) {
   auto* popup = static_cast<Popup*>(data);
+  // A download is the user's, not the window's: closing the window that
+  // started it leaves it running, shown in the main window's bar.
+  KeepDownloadsShown(popup->view, popup->owner->main_);
   g_signal_handlers_disconnect_by_data(popup->view, popup);
   g_signal_handlers_disconnect_by_data(popup->view, popup->owner);
   popup->dialogs.reset();

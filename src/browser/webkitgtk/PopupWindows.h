@@ -2,7 +2,9 @@
 // "Open Link in New Window"). Each is a plain window of the launcher holding a
 // web view related to the one that asked, so that window.opener and scripts
 // that write into the new window work, with the main window's browser keys,
-// find bar, zoom and script dialogs. It has no drop target, no part in the
+// find bar, zoom, script dialogs, download bar, hung-page question and file
+// chooser. A download it started goes on when it closes, in the main window's
+// bar. It has no drop target, no part in the
 // single-instance hand-over and no size rule; a script may close it, which
 // closes it alone. Addresses of other hosts than the local web application open
 // in the desktop's web browser instead, and other schemes nowhere
@@ -22,9 +24,11 @@ namespace browser::webkitgtk {
 
 class PopupWindows {
  public:
-  // `announce` tells the program of an address about to open and returns true
-  // when the navigation is to go on, as for the main view.
-  explicit PopupWindows(std::function<bool(const char* uri)> announce);
+  // `main` is the main window's view, which takes over what a closing window
+  // still shows of running downloads. `announce` tells the program of an
+  // address about to open and returns true when the navigation is to go on, as
+  // for the main view.
+  PopupWindows(WebKitWebView* main, std::function<bool(const char* uri)> announce);
   // Closes the windows still open: they end with the view that opened them.
   ~PopupWindows();
   PopupWindows(const PopupWindows&) = delete;
@@ -58,6 +62,7 @@ class PopupWindows {
   static void OnTitle(WebKitWebView*, GParamSpec*, gpointer popup);
   static void OnDestroy(GtkWidget*, gpointer popup);
 
+  WebKitWebView* main_;  // weak: it outlives the windows
   std::function<bool(const char*)> announce_;
   std::vector<Popup*> popups_;
   // Gestures seen, and the one that last opened something: each opens once.

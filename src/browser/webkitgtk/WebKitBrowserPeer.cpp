@@ -37,7 +37,7 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
       form_(parent.Form()),
       view_(CreateWebView()),
       popups_(std::make_unique<PopupWindows>(
-          [this](const char* uri) { return AnnounceNavigation(uri); })),
+          view_, [this](const char* uri) { return AnnounceNavigation(uri); })),
       findBar_(view_),
       accelerators_(std::make_shared<Accelerators>(view_, findBar_, ZoomStore(os::UserDataFolder()),
                                                    [this] { GoBack(); })) {
