@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include "vcl/Backend.h"
+#include "vcl/gtk/AccessibilityBus.h"
 #include "vcl/gtk/MessageHook.h"
 #include "vcl/gtk/Pixbuf.h"
 
@@ -34,7 +35,10 @@ gboolean DeliverPosted(gpointer) {
 }  // namespace
 
 void Initialize() {
-  if (!gtk_init_check(nullptr, nullptr)) throw Exception("The display cannot be opened");
+  gtk::HoldAccessibilityBridge();
+  const bool opened = gtk_init_check(nullptr, nullptr) != FALSE;
+  gtk::AskForAccessibilityBus();
+  if (!opened) throw Exception("The display cannot be opened");
   gtk::InstallMessageHook();
 }
 
