@@ -23,7 +23,7 @@ constexpr unsigned kEngineStartLatestMs = 1500;
 // bus to answer before it starts the engine. A working bus answers within
 // milliseconds, and the window's first frame takes longer than that; one that
 // does not answer would hold the engine's start as long as it held GTK's.
-constexpr unsigned kAccessibilityBusLatestMs = 1000;
+constexpr unsigned kAccessibilityBusLatestMs = 500;
 
 // Without its engine the launcher can show nothing but its logo: it says so,
 // on the desktop as well as on stderr, and ends.

@@ -1,7 +1,7 @@
 // The browser control as the launcher links it on Linux: it takes note of what
 // it is asked (the address to open, the focus, whether it is shown) until the
 // window's first frame, with its logo, is on the screen (and the accessibility
-// bus has answered, or had a second to); then it loads the engine module,
+// bus has answered, or had half a second to); then it loads the engine module,
 // starts the engine and hands it all of that, and from then on passes every
 // call through.
 //
