@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev
+  libgtk-3-dev libatk-bridge2.0-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev
   # The catalogs of the launcher's texts (po/): msgfmt, and xgettext for the
   # template and the translation check.

@@ -153,16 +153,20 @@ FirstWindowResults MeasureFirstWindows(e2e::Session& session,
 }
 
 void FirstWindowChecks(const FirstWindowResults& results, std::vector<Check>& checks) {
-  for (const char* server : {kServerUp, kServerDown}) {
-    const std::string target = std::string("logo <= 1.5x a bare GTK window's map, ") + server;
-    const auto ratio =
-        MedianPairRatio(Column(results, server, kLauncher, &FirstWindowSample::logoMs),
-                        Column(results, server, kBareWindow, &FirstWindowSample::mappedMs));
-    if (!ratio) {
-      checks.push_back({target, "", std::nullopt});
-      continue;
+  // The first limit, and the one it came down to.
+  for (const double limit : {1.5, 1.2}) {
+    for (const char* server : {kServerUp, kServerDown}) {
+      const std::string target =
+          "logo <= " + Fixed(limit, 1) + "x a bare GTK window's map, " + server;
+      const auto ratio =
+          MedianPairRatio(Column(results, server, kLauncher, &FirstWindowSample::logoMs),
+                          Column(results, server, kBareWindow, &FirstWindowSample::mappedMs));
+      if (!ratio) {
+        checks.push_back({target, "", std::nullopt});
+        continue;
+      }
+      checks.push_back({target, Fixed(*ratio, 2) + "x", *ratio <= limit});
     }
-    checks.push_back({target, Fixed(*ratio, 2) + "x", *ratio <= 1.5});
   }
 }
 

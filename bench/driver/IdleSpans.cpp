@@ -1,5 +1,6 @@
 #include "IdleSpans.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -19,6 +20,12 @@ constexpr const char* kLauncher = "ostrel";
 constexpr const char* kReference = "floor-nocomp";
 constexpr double kLastSpanLimit = 1.10;
 constexpr double kAnySpanLimit = 2.0;
+// Every span as quiet as the bare engine's: within 20 %, or within a small
+// count where the engine itself hardly wakes (a ratio of near-zero figures
+// says nothing).
+constexpr double kEverySpanLimit = 1.2;
+constexpr double kEverySpanWakeupSlack = 5;
+constexpr double kEverySpanCpuSlackMs = 10;
 
 using Member = double IdleSpan::*;
 
@@ -106,6 +113,30 @@ void SpanChecks(const IdleResults& results, const char* what, Member member, dou
   checks.push_back({any, measured, anyMeets});
 }
 
+// Every span of the launcher's within kEverySpanLimit x the reference's, or
+// within `slack` of it.
+void EverySpanCheck(const IdleResults& results, const char* what, Member member, double slack,
+                    std::vector<Check>& checks) {
+  const std::string target = std::string("idle ") + what +
+                             ", every 15 s span <= 1.2x floor-nocomp's (or + " + Fixed(slack, 0) +
+                             ")";
+  const std::size_t spans = SpanCount(results);
+  std::string measured;
+  bool meets = spans > 0;
+  for (std::size_t i = 0; i < spans; ++i) {
+    const auto own = SpanMedian(results, kLauncher, i, member);
+    const auto reference = SpanMedian(results, kReference, i, member);
+    if (!own || !reference) {
+      meets = false;
+      measured.clear();
+      break;
+    }
+    measured += (i == 0 ? "" : " ") + Fixed(*own, 0) + "/" + Fixed(*reference, 0);
+    meets = meets && *own <= std::max(kEverySpanLimit * *reference, *reference + slack);
+  }
+  checks.push_back({target, measured, measured.empty() ? std::nullopt : std::optional(meets)});
+}
+
 }  // namespace
 
 IdleResults MeasureIdleSpans(e2e::Session& session, const std::vector<Candidate>& candidates,
@@ -133,6 +164,8 @@ IdleResults MeasureIdleSpans(e2e::Session& session, const std::vector<Candidate>
 void IdleChecks(const IdleResults& results, std::vector<Check>& checks) {
   SpanChecks(results, "wake-ups (tree)", &IdleSpan::wakeups, 0, checks);
   SpanChecks(results, "CPU ms (tree)", &IdleSpan::cpuMs, TicksToMs(1), checks);
+  EverySpanCheck(results, "wake-ups (tree)", &IdleSpan::wakeups, kEverySpanWakeupSlack, checks);
+  EverySpanCheck(results, "CPU ms (tree)", &IdleSpan::cpuMs, kEverySpanCpuSlackMs, checks);
 }
 
 void RenderIdle(const IdleResults& results, std::ostringstream& out) {

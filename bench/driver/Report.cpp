@@ -76,6 +76,9 @@ void StartupChecks(const StartupResults& results, std::vector<Check>& checks) {
   // launcher's work, which should overlap with the engine's start.
   checks.push_back(RatioCheck("first paint <= 0.90x floor-nocomp (the launcher's settings)",
                               LauncherRatio(results, "floor-nocomp", paint), 0.90, true));
+  // The limit for this engine: nothing of the launcher's own left in the way.
+  checks.push_back(RatioCheck("first paint <= 1.00x floor-nocomp",
+                              LauncherRatio(results, "floor-nocomp", paint), 1.00, true));
   checks.push_back(
       RatioCheck("PSS <= 0.75x floor", LauncherRatio(results, "floor", pss), 0.75, true));
   checks.push_back(
@@ -129,6 +132,26 @@ void SessionBusChecks(const SessionBusResults& results, std::vector<Check>& chec
   checks.push_back({target,
                     Fixed(portalMedian, 0) + " ms (no bus: " + Fixed(baseMedian, 0) + " ms)",
                     portalMedian <= baseMedian + 2000});
+}
+
+// An accessibility bus that never answers against a bus without one: GTK and
+// the engine used to wait out D-Bus's timeout for it. The same private bus
+// but for the hanging service, so that the ratio is the stall's alone.
+void AccessibilityBusCheck(const SessionBusResults& results, std::vector<Check>& checks) {
+  const char* target = "start with a stalled accessibility bus <= 1.2x without one";
+  const auto* none = FindVariant(results, "no-services");
+  const auto* stalled = FindVariant(results, "a11y-hangs");
+  const double noneMedian = none != nullptr ? MedianOrNaN(none->firstPaintMs) : NAN;
+  const double stalledMedian = stalled != nullptr ? MedianOrNaN(stalled->firstPaintMs) : NAN;
+  if (std::isnan(noneMedian) || std::isnan(stalledMedian) || noneMedian <= 0) {
+    checks.push_back({target, "", std::nullopt});
+    return;
+  }
+  const double ratio = stalledMedian / noneMedian;
+  checks.push_back({target,
+                    Fixed(ratio, 2) + "x (" + Fixed(stalledMedian, 0) + " ms, without " +
+                        Fixed(noneMedian, 0) + " ms)",
+                    ratio <= 1.2});
 }
 
 void RecoveryChecks(const RecoveryResults& results, std::vector<Check>& checks) {
@@ -311,7 +334,10 @@ std::vector<Check> EvaluateChecks(const BenchReport& report) {
   if (report.startup) StartupChecks(*report.startup, checks);
   if (report.firstWindows) FirstWindowChecks(*report.firstWindows, checks);
   if (report.idle) IdleChecks(*report.idle, checks);
-  if (report.sessionBuses) SessionBusChecks(*report.sessionBuses, checks);
+  if (report.sessionBuses) {
+    SessionBusChecks(*report.sessionBuses, checks);
+    AccessibilityBusCheck(*report.sessionBuses, checks);
+  }
   if (report.recovery) RecoveryChecks(*report.recovery, checks);
   if (report.pageCrashes) PageCrashChecks(*report.pageCrashes, checks);
   if (report.copies) CopyChecks(*report.copies, checks);

@@ -34,7 +34,7 @@ constexpr Variant kVariants[] = {
      Bus::kDebianSession, 0},
     {"no-services", "a private bus with no service at all: no portal", Bus::kEmpty, 0},
     {"portal-hangs", "the desktop portal's activation never completes", Bus::kPortalHangs, 0},
-    {"a11y-hangs", "the accessibility bus's activation never completes", Bus::kA11yHangs, 1},
+    {"a11y-hangs", "the accessibility bus's activation never completes", Bus::kA11yHangs, 0},
 };
 
 // A bus of the given kind that never sends a service's reply: each hanging

@@ -157,6 +157,80 @@ TEST(ChecksTest, IdleSpansHoldTheLastSpanToTenPercentAndEveryOneToTwice) {
   }
 }
 
+TEST(ChecksTest, EveryIdleSpanIsHeldToATwentiethMoreThanTheFloorOrASmallCount) {
+  struct Case {
+    double reference;  // every span of floor-nocomp's, wake-ups and CPU ms alike
+    double own;        // one span of the launcher's; the others equal the reference
+    bool wakeups, cpu;
+  };
+  const Case cases[] = {
+      {100, 120, true, true}, {100, 121, false, false}, {2, 7, true, true}, {2, 8, false, true},
+      {2, 12, false, true},   {2, 13, false, false},    {0, 5, true, true}, {0, 6, false, true},
+  };
+  for (const Case& each : cases) {
+    BenchReport report;
+    report.idle.emplace();
+    report.idle->candidates = {"ostrel", "floor-nocomp"};
+    const IdleSpan reference{each.reference, each.reference, 0};
+    std::vector<IdleSpan> own(4, reference);
+    own[1] = {each.own, each.own, 0};
+    report.idle->runs["ostrel"] = {own};
+    report.idle->runs["floor-nocomp"] = {std::vector<IdleSpan>(4, reference)};
+    EXPECT_EQ(Verdict(report, "idle wake-ups (tree), every 15 s span"), each.wakeups)
+        << each.reference << " " << each.own;
+    EXPECT_EQ(Verdict(report, "idle CPU ms (tree), every 15 s span"), each.cpu)
+        << each.reference << " " << each.own;
+  }
+  BenchReport unmeasured;
+  unmeasured.idle.emplace();
+  EXPECT_EQ(Verdict(unmeasured, "idle wake-ups (tree), every 15 s span"), std::nullopt);
+}
+
+TEST(ChecksTest, FirstPaintAndLogoMeetTheirTighterLimits) {
+  struct Case {
+    double paintMs;  // floor-nocomp paints at 1000 ms
+    double logoMs;   // the bare window is mapped at 200 ms
+    bool paint, logo;
+  };
+  const Case cases[] = {{1000, 240, true, true}, {1001, 241, false, false}};
+  for (const Case& each : cases) {
+    BenchReport report;
+    report.startup.emplace();
+    report.startup->candidates = {"ostrel", "floor-nocomp"};
+    report.startup->samples["ostrel"] = {Sample(each.paintMs, 100)};
+    report.startup->samples["floor-nocomp"] = {Sample(1000, 100)};
+    report.firstWindows.emplace();
+    for (const char* server : {"server up", "server down"}) {
+      report.firstWindows->samples[server]["ostrel"] = {{100, 150, each.logoMs}};
+      report.firstWindows->samples[server]["gtk-window"] = {{200, 250, kNaN}};
+    }
+    EXPECT_EQ(Verdict(report, "first paint <= 1.00x floor-nocomp"), each.paint) << each.paintMs;
+    EXPECT_EQ(Verdict(report, "logo <= 1.2x a bare GTK window's map, server up"), each.logo);
+    EXPECT_EQ(Verdict(report, "logo <= 1.2x a bare GTK window's map, server down"), each.logo);
+  }
+}
+
+TEST(ChecksTest, AStalledAccessibilityBusIsHeldAgainstABusWithoutOne) {
+  struct Case {
+    std::vector<double> stalledMs;  // without the service: 1000 ms
+    std::optional<bool> meets;
+  };
+  const Case cases[] = {
+      {{1100, 1200, 26000}, true},
+      {{1100, 1201, 1300}, false},
+      {{25000}, false},
+      {{kNaN}, std::nullopt},
+  };
+  for (const Case& each : cases) {
+    BenchReport report;
+    report.sessionBuses.emplace();
+    report.sessionBuses->variants = {{"no-services", "", {1000, 1000}},
+                                     {"a11y-hangs", "", each.stalledMs}};
+    EXPECT_EQ(Verdict(report, "start with a stalled accessibility bus"), each.meets)
+        << each.stalledMs.front();
+  }
+}
+
 TEST(ChecksTest, PageCrashTakesTheMedianAndThe95thPercentile) {
   BenchReport report;
   report.pageCrashes.emplace();

@@ -2,45 +2,10 @@
 
 #include <string>
 
+#include "browser/webkitgtk/BodyScrollBars.h"
+
 namespace browser::webkitgtk {
 namespace {
-
-// A world of the launcher's own: the page's scripts neither see these scripts'
-// variables nor can they break them by replacing DOM methods.
-constexpr const char* kScriptWorld = "ostrel-page-presentation";
-
-// The engine ignores the old scroll attribute, so the scroll bars are hidden
-// through style, on the root element too, because the viewport takes its bars
-// from the root. Hidden, not switched off: overflow: hidden would also stop the
-// wheel, the keys and find from scrolling and leave the rest of a long page out
-// of reach. The engine reads the bars' width style only when it makes them, so
-// they are switched off for one layout and made anew, hidden; the page's own
-// overflow comes back as it was. The type check repeats the document's own: a
-// text or image document is shown in an HTML body of the engine's own making,
-// and it may already have replaced the page this was meant for.
-constexpr const char* kScrollOffScript = R"js(
-const type = document.contentType;
-if (type !== 'text/html' && type !== 'application/xhtml+xml') return false;
-const body = document.body;
-if (!body || body.localName !== 'body') return false;
-body.setAttribute('scroll', 'no');
-const root = document.documentElement;
-const own = [];
-for (const element of [body, root]) {
-  element.style.setProperty('scrollbar-width', 'none', 'important');
-  for (const name of ['overflow-x', 'overflow-y']) {
-    own.push([element, name, element.style.getPropertyValue(name),
-              element.style.getPropertyPriority(name)]);
-    element.style.setProperty(name, 'hidden', 'important');
-  }
-}
-root.getBoundingClientRect();
-for (const [element, name, value, priority] of own) {
-  if (value) element.style.setProperty(name, value, priority);
-  else element.style.removeProperty(name);
-}
-return true;
-)js";
 
 // Only "no" (in any case): nothing in the launcher gives the scroll bars back.
 bool IsNo(const std::u16string& value) {
@@ -79,8 +44,7 @@ class BodyObject final : public IHTMLElement, public IHTMLBodyElement {
     if (value == nullptr || !IsNo(value)) return E_NOTIMPL;
     auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&view_));
     if (view == nullptr) return E_FAIL;
-    webkit_web_view_call_async_javascript_function(
-        view, kScrollOffScript, -1, nullptr, kScriptWorld, nullptr, nullptr, nullptr, nullptr);
+    HideBodyScrollBars(view);
     g_object_unref(view);
     return S_OK;
   }

@@ -8,10 +8,11 @@
 namespace browser::webkitgtk {
 
 // One reference for the caller. The engine's DOM is only reachable through
-// scripts, which run later: whether the page has a body at all, and whether it
-// is a BODY rather than a FRAMESET, is found out there, and where it is not,
-// what the object was asked to do silently does not happen. put_scroll takes
-// "no" only (E_NOTIMPL otherwise).
+// scripts and styles: whether the page has a body at all, and whether it is a
+// BODY rather than a FRAMESET, is up to them, and where it is not, what the
+// object was asked to do silently does not happen. put_scroll takes "no" only
+// (E_NOTIMPL otherwise): the view's pages show no body scroll bars from then
+// on (BodyScrollBars.h), which the main view's pages do from the first.
 IHTMLElement* NewBodyObject(WebKitWebView* view);
 
 }  // namespace browser::webkitgtk

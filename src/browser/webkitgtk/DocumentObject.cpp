@@ -1,6 +1,7 @@
 #include "browser/webkitgtk/DocumentObject.h"
 
 #include "browser/webkitgtk/BodyObject.h"
+#include "browser/webkitgtk/PageTypes.h"
 #include "win/Mshtml.h"
 
 namespace browser::webkitgtk {
@@ -47,12 +48,6 @@ class DocumentObject final : public IHTMLDocument2 {
   unsigned long references_ = 1;
 };
 
-// Only these types make an HTML document, with a body to present.
-bool IsHtmlMimeType(const char* mimeType) {
-  return mimeType != nullptr && (g_ascii_strcasecmp(mimeType, "text/html") == 0 ||
-                                 g_ascii_strcasecmp(mimeType, "application/xhtml+xml") == 0);
-}
-
 }  // namespace
 
 IDispatch* NewDocumentObject(WebKitWebView* view) {
@@ -61,7 +56,8 @@ IDispatch* NewDocumentObject(WebKitWebView* view) {
   WebKitWebResource* page = webkit_web_view_get_main_resource(view);
   WebKitURIResponse* response = page != nullptr ? webkit_web_resource_get_response(page) : nullptr;
   if (response == nullptr) return nullptr;
-  return new DocumentObject(view, IsHtmlMimeType(webkit_uri_response_get_mime_type(response)));
+  const char* type = webkit_uri_response_get_mime_type(response);
+  return new DocumentObject(view, type != nullptr && IsMarkupPageType(type));
 }
 
 }  // namespace browser::webkitgtk

@@ -62,14 +62,27 @@ WebKitWebView* CreateWebView() {
   // GPU it runs in software anyway.
   webkit_settings_set_hardware_acceleration_policy(settings,
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  AddWindowClosingScript(content);
+  WebKitUserContentManager* content = NewContentManager();
   auto* view =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", LauncherContext(),
                                    "settings", settings, "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_object_unref(settings);
   return view;
+}
+
+WebKitUserContentManager* NewContentManager() {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  AddWindowClosingScript(content);
+  return content;
+}
+
+WebKitWebView* CreateRelatedWebView(WebKitWebView* related, WebKitUserContentManager* content) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "web-context",
+                                      webkit_web_view_get_context(related), "settings",
+                                      webkit_web_view_get_settings(related), "website-policies",
+                                      webkit_web_view_get_website_policies(related),
+                                      "user-content-manager", content, nullptr));
 }
 
 }  // namespace browser::webkitgtk

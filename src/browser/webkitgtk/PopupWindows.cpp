@@ -6,6 +6,7 @@
 
 #include "browser/webkitgtk/Accelerators.h"
 #include "browser/webkitgtk/Downloads.h"
+#include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/FileChooser.h"
 #include "browser/webkitgtk/FindBar.h"
 #include "browser/webkitgtk/HungPage.h"
@@ -38,11 +39,12 @@ struct PopupWindows::Popup {
 };
 
 PopupWindows::PopupWindows(WebKitWebView* main, std::function<bool(const char*)> announce)
-    : main_(main), announce_(std::move(announce)) {}
+    : main_(main), announce_(std::move(announce)), content_(NewContentManager()) {}
 
 PopupWindows::~PopupWindows() {
   // Destroying a window removes it from the list (OnDestroy).
   while (!popups_.empty()) gtk_widget_destroy(popups_.back()->window);
+  g_object_unref(content_);
 }
 
 void PopupWindows::WatchGestures(WebKitWebView* view) {
@@ -100,7 +102,7 @@ GtkWidget* PopupWindows::Create(WebKitWebView* from, WebKitNavigationAction* act
   }
   // Related: the same web process, so that the opener and the new window
   // reach each other's documents.
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(from));
+  auto* view = CreateRelatedWebView(from, content_);
   auto* popup =
       new Popup{this, gtk_window_new(GTK_WINDOW_TOPLEVEL), view, nullptr, nullptr, nullptr};
   popups_.push_back(popup);

@@ -44,6 +44,9 @@ class PopupWindows {
   // The policy for a navigation of any view: announced to the program, and
   // loaded only when it goes on and the engine can show the address.
   bool Announce(const char* uri) const;
+  // The content manager of every window opened here, apart from the main
+  // view's: the scripts of every page, and none of the main view's own styles.
+  WebKitUserContentManager* ContentManager() const { return content_; }
 
  private:
   struct Popup;
@@ -64,6 +67,7 @@ class PopupWindows {
 
   WebKitWebView* main_;  // weak: it outlives the windows
   std::function<bool(const char*)> announce_;
+  WebKitUserContentManager* content_;
   std::vector<Popup*> popups_;
   // Gestures seen, and the one that last opened something: each opens once.
   unsigned gestures_ = 0;

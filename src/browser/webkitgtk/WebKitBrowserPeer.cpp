@@ -4,6 +4,7 @@
 
 #include "browser/AddressForm.h"
 #include "browser/webkitgtk/AutomationObject.h"
+#include "browser/webkitgtk/BodyScrollBars.h"
 #include "browser/webkitgtk/DocumentObject.h"
 #include "browser/webkitgtk/EngineSetup.h"
 #include "browser/webkitgtk/ErrorPage.h"
@@ -47,6 +48,10 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   // Files dropped over the page belong to the window, not to the engine, which
   // would otherwise open them as pages.
   gtk_drag_dest_unset(widget);
+  // The program hides the body's scroll bars of every page it is shown (it
+  // asks when each page is complete); the engine takes the bars' style only
+  // as it lays out a new page, so the hiding is in place from the first page on.
+  HideBodyScrollBars(view_);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
@@ -57,8 +62,11 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
                    this);
   const std::string closingSignal =
       std::string("script-message-received::") + kWindowClosingHandler;
-  g_signal_connect(webkit_web_view_get_user_content_manager(view_), closingSignal.c_str(),
-                   G_CALLBACK(OnWindowClosingMessage), this);
+  // From the windows its pages opened too, whose frames ask the same.
+  for (WebKitUserContentManager* content :
+       {webkit_web_view_get_user_content_manager(view_), popups_->ContentManager()}) {
+    g_signal_connect(content, closingSignal.c_str(), G_CALLBACK(OnWindowClosingMessage), this);
+  }
   findBar_.IgnoreKeys([this](const GdkEventKey& key) { return accelerators_->PageHadKey(key); });
   dialogs_ = std::make_unique<ScriptDialogs>(view_);
   dialogs_->OnLeaveQuestion([this](bool shown) {
@@ -85,6 +93,7 @@ WebKitBrowserPeer::~WebKitBrowserPeer() {
   if (closeDeadline_ != 0) g_source_remove(closeDeadline_);
   dialogs_.reset();
   g_signal_handlers_disconnect_by_data(view_, popups_.get());
+  g_signal_handlers_disconnect_by_data(popups_->ContentManager(), this);
   popups_.reset();
   accelerators_.reset();
   if (restartSource_ != 0) g_source_remove(restartSource_);

@@ -8,6 +8,7 @@
 #include "text/Translate.h"
 #include "text/gettext/Gettext.h"
 #include "vcl/Backend.h"
+#include "vcl/gtk/AccessibilityBus.h"
 #include "vcl/gtk/MessageHook.h"
 #include "vcl/gtk/Pixbuf.h"
 
@@ -38,7 +39,10 @@ gboolean DeliverPosted(gpointer) {
 void Initialize() {
   // Before anything is shown: the launcher's texts in the desktop's language.
   text::gettext::UseGettext();
-  if (!gtk_init_check(nullptr, nullptr)) throw Exception(_("The display cannot be opened"));
+  gtk::HoldAccessibilityBridge();
+  const bool opened = gtk_init_check(nullptr, nullptr) != FALSE;
+  gtk::AskForAccessibilityBus();
+  if (!opened) throw Exception(_("The display cannot be opened"));
   gtk::InstallMessageHook();
 }
 

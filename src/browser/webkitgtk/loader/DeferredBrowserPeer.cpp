@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "OstrelConstants.h"
 #include "browser/CppWebBrowser.h"
 #include "text/Translate.h"
+#include "vcl/gtk/AccessibilityBus.h"
 
 namespace browser::webkitgtk {
 
@@ -17,6 +20,12 @@ namespace {
 // minimized, or a window manager that never maps it): the page then loads
 // behind the scenes.
 constexpr unsigned kEngineStartLatestMs = 1500;
+
+// How long after its start the launcher waits at most for the accessibility
+// bus to answer before it starts the engine. A working bus answers within
+// milliseconds, and the window's first frame takes longer than that; one that
+// does not answer would hold the engine's start as long as it held GTK's.
+constexpr unsigned kAccessibilityBusLatestMs = 500;
 
 // Without its engine the launcher can show nothing but its logo: it says so,
 // on the desktop as well as on stderr, and ends.
@@ -45,12 +54,35 @@ DeferredBrowserPeer::DeferredBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWin
       parent_(parent),
       modulePath_(std::move(modulePath)),
       firstFrame_(std::make_unique<vcl::gtk::AfterFirstFrame>(
-          GTK_WIDGET(parent.Window()), kEngineStartLatestMs, [this] { StartEngine(); })) {}
+          GTK_WIDGET(parent.Window()), kEngineStartLatestMs, [this] {
+            vcl::gtk::WhenAccessibilityBusSettled(
+                kAccessibilityBusLatestMs, [alive = std::weak_ptr<DeferredBrowserPeer*>(self_)] {
+                  if (auto self = alive.lock()) (*self)->StartEngine();
+                });
+          })) {}
 
 // A start still to come does not come.
 DeferredBrowserPeer::~DeferredBrowserPeer() = default;
 
 void DeferredBrowserPeer::StartEngine() {
+  // The engine asks the session bus for the accessibility bus itself as it
+  // starts its first page, and waits for the answer: where the bus has not
+  // answered yet, it would wait as long as GTK would have. Its pages then go
+  // without the bus for this run (the launcher's window joins the bus should
+  // it answer later). The engine reads the address from the environment while
+  // it starts its first page; programs the launcher starts later get the
+  // environment as it was.
+  std::vector<std::string> unsetAfterStart;
+  if (vcl::gtk::AccessibilityBusState() == vcl::gtk::AccessibilityBusAnswer::kPending) {
+    // For the web process, and for the engine's own look-up, which takes a
+    // bus named here as found; no bus has this address.
+    for (const auto& [name, value] :
+         {std::pair{"WEBKIT_A11Y_BUS_ADDRESS", ""}, std::pair{"AT_SPI_BUS_ADDRESS", "disabled:"}}) {
+      if (std::getenv(name) != nullptr) continue;  // the user's own
+      setenv(name, value, 1);
+      unsetAfterStart.emplace_back(name);
+    }
+  }
   const EngineModule module(modulePath_);
   ModuleEntry entry = module.Entry();
   if (entry == nullptr) EndWithoutEngine(parent_.Window(), module.Error());
@@ -59,6 +91,7 @@ void DeferredBrowserPeer::StartEngine() {
   if (!visible_) engine_->SetVisible(false);
   if (pendingUrl_) engine_->Navigate(*std::exchange(pendingUrl_, std::nullopt));
   if (focusWanted_) engine_->Focus();
+  for (const std::string& name : unsetAfterStart) unsetenv(name.c_str());
 }
 
 void DeferredBrowserPeer::Navigate(const std::u16string& url) {
