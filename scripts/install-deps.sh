@@ -45,6 +45,12 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=(clang libclang-rt-14-dev llvm)
   # The package test: checks the menu entry, closes a window through the window manager.
   packages+=(desktop-file-utils wmctrl)
+  # The accessibility tests: the accessibility bus and its registry, and libatspi
+  # for the reader that takes the tree the way a screen reader does.
+  packages+=(at-spi2-core libatspi2.0-dev)
+  # The logo's drawing: GdkPixbuf's SVG loader for the test that compares it with
+  # the picture, rsvg-convert for scripts/make-logo-images.sh.
+  packages+=(librsvg2-common librsvg2-bin)
 fi
 
 missing=()
