@@ -4,8 +4,6 @@
 #include <string>
 
 #include "OstrelConstants.h"
-#include "os/gtk/Accessible.h"
-#include "text/Translate.h"
 
 namespace browser::webkitgtk {
 namespace {
@@ -125,9 +123,6 @@ bool ScriptDialogs::Ask(WebKitScriptDialog* question) {
   } else if (leave) {
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Stay on Page", GTK_RESPONSE_CANCEL, "_Leave Page",
                            GTK_RESPONSE_OK, nullptr);
-    os::gtk::DescribeAnswer(dialog, GTK_RESPONSE_CANCEL, _("Keeps the page and the window open"));
-    os::gtk::DescribeAnswer(dialog, GTK_RESPONSE_OK,
-                            _("Leaves the page; what it has not saved is lost"));
   } else {
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_OK",
                            GTK_RESPONSE_OK, nullptr);
@@ -141,8 +136,6 @@ bool ScriptDialogs::Ask(WebKitScriptDialog* question) {
     const char* proposed = webkit_script_dialog_prompt_get_default_text(question);
     gtk_entry_set_text(GTK_ENTRY(open->field), proposed != nullptr ? proposed : "");
     gtk_entry_set_activates_default(GTK_ENTRY(open->field), TRUE);
-    // The page's question names the field it asks to fill in.
-    os::gtk::SetAccessibleName(open->field, text.empty() ? _("Answer") : text.c_str());
     gtk_container_add(GTK_CONTAINER(area), open->field);
     gtk_widget_show(open->field);
   }
