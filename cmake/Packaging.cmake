@@ -26,11 +26,20 @@ endif()
 # The entry with its translations (cmake/Translations.cmake).
 install(FILES ${OSTREL_DESKTOP_FILE}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT launcher)
-foreach(size 32 48 128)
-  install(FILES ${PROJECT_SOURCE_DIR}/assets/icon${size}.png
+# Every size a desktop commonly asks for, drawn or made from the drawing
+# (scripts/make-icon-images.sh), and the drawing itself for any other size.
+foreach(image 16:icon-16.png 24:icon-24.png 32:icon32.png 48:icon48.png 64:icon-64.png
+              128:icon128.png 256:icon-256.png)
+  string(REPLACE ":" ";" image "${image}")
+  list(GET image 0 size)
+  list(GET image 1 file)
+  install(FILES ${PROJECT_SOURCE_DIR}/assets/${file}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ostrel.png COMPONENT launcher)
 endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/assets/logo.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ostrel.svg COMPONENT launcher)
 
 # ---- the drop folder ----
 # The launcher copies dropped files into it but never creates it. The package's

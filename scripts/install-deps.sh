@@ -52,6 +52,12 @@ if [[ "${1:-}" == "--test" ]]; then
   # make a de_DE.UTF-8 locale of their own with localedef from the locales
   # package's sources, so none needs to be generated system-wide.
   packages+=(python3 locales)
+  # The accessibility tests: the accessibility bus and its registry, and libatspi
+  # for the reader that takes the tree the way a screen reader does.
+  packages+=(at-spi2-core libatspi2.0-dev)
+  # The logo's drawing: GdkPixbuf's SVG loader for the test that compares it with
+  # the picture, rsvg-convert for scripts/make-logo-images.sh.
+  packages+=(librsvg2-common librsvg2-bin)
 fi
 
 missing=()

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "resources/Resources.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -43,6 +45,9 @@ class ImagePeer {
  public:
   virtual ~ImagePeer() = default;
   virtual void SetPicture(Bitmap picture) = 0;
+  // The same picture drawn larger (PNG), for screens scaled above 100 %; a
+  // backend that cannot tell the scale draws the picture alone.
+  virtual void SetSharperPictures(std::vector<ostrel::resources::ScaledPicture>) {}
   virtual void SetVisible(bool visible) = 0;
 };
 

@@ -17,6 +17,11 @@ struct Bitmap {
 
 // Decodes a baseline JPEG into RGB. Throws Exception on data it cannot decode.
 Bitmap DecodeJpeg(TResourceBytes jpeg);
+#ifdef _WIN32
+// The same for a PNG drawn on an opaque background (its alpha is dropped). The
+// GTK backend decodes its PNGs through GdkPixbuf instead.
+Bitmap DecodePng(TResourceBytes png);
+#endif
 
 struct Rect {
   int x = 0;

@@ -1,5 +1,6 @@
 #include "vcl/ExtCtrls.h"
 
+#include "resources/Resources.h"
 #include "vcl/Backend.h"
 #include "vcl/Bitmap.h"
 
@@ -44,7 +45,11 @@ TImage::~TImage() = default;
 
 void TImage::LoadJpeg(TResourceBytes jpeg) {
   vcl::Bitmap picture = vcl::DecodeJpeg(jpeg);
-  if (peer_) peer_->SetPicture(std::move(picture));
+  if (!peer_) return;
+  peer_->SetPicture(std::move(picture));
+  // Larger drawings of an embedded picture, which screens above 100 % show
+  // sharp; decoded only where the scale asks for them.
+  peer_->SetSharperPictures(ostrel::resources::SharperPictures(jpeg));
 }
 
 void TImage::VisibleChanged() {

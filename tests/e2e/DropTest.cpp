@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "OstrelConstants.h"
+#include "harness/AccessibleTree.h"
 #include "harness/Fixture.h"
 #include "support/Files.h"
 #include "support/Http.h"
@@ -553,6 +554,73 @@ TEST_F(DropTest, ASourceThatStopsAnsweringHoldsUpNeitherTheWindowNorTheClose) {
     UserInput().Key("s", kAlt);
   EXPECT_EQ(launcher_.Wait(2s), std::optional<int>(0)) << "the launcher waited for the share";
   EXPECT_TRUE(fs::is_empty(DropFolder())) << ::testing::PrintToString(Listing(DropFolder()));
+}
+
+// The copy bar as a screen reader reads it: a status bar whose progress bar
+// has the share of the bytes copied as its value and the line of text as its
+// description, beside a Cancel button. The copy is held at a known share: a
+// first file copied whole, then one as large on a share whose reads never answer.
+class AccessibleDropTest : public DropTest {
+ protected:
+  SessionOptions OptionsForSession() const override {
+    SessionOptions options;
+    options.accessibility = true;
+    return options;
+  }
+};
+
+TEST_F(AccessibleDropTest, TheCopyBarsProgressIsReadWithItsValueTextAndCancel) {
+  if (!AccessibleTree::ToolBuilt()) GTEST_SKIP() << "the AT-SPI reader is not built";
+  if (::getuid() != 0 || !fs::exists("/dev/fuse")) GTEST_SKIP() << "mounting needs root and FUSE";
+  const fs::path share = sources_ / "share";
+  fs::create_directories(share);
+  Process mount = XSession().Start({OSTREL_STALLEDMOUNT_PATH, share.string()}, {}, true);
+  if (mount.ReadLine(10s) != std::optional<std::string>("ready"))
+    GTEST_SKIP() << "no FUSE mount here: " << XSession().LogText(mount);
+  struct Unmount {
+    Process& mount;
+    fs::path share;
+    ~Unmount() {
+      mount.Terminate();
+      ::umount2(share.c_str(), MNT_DETACH);
+    }
+  } unmount{mount, share};
+  // As large as the held file, and a hole: copied in a moment.
+  const fs::path first = sources_ / "first.bin";
+  WriteFile(first, "");
+  fs::resize_file(first, fs::file_size(share / "stalled.bin"));
+
+  const Rect page = StartLauncher();
+  ASSERT_FALSE(page.empty());
+  const Rect source = StartDragSource(std::vector<fs::path>{first, share / "stalled.bin"});
+  ASSERT_FALSE(source.empty());
+  DragAndDrop(source.Centre(), OnThePage(page));
+
+  const auto halfway = [](const AccessibleTree& tree) {
+    const AccessibleObject* progress = tree.Find("progress bar", "Copy progress");
+    return progress != nullptr && progress->showing && progress->value.has_value() &&
+           *progress->value > 0.49 && *progress->value < 0.51;
+  };
+  AccessibleTree tree;
+  WaitUntil(
+      [&] {
+        tree = AccessibleTree::Read(XSession(), "");
+        return halfway(tree);
+      },
+      kDropTimeout * 2, 250ms);
+  ASSERT_TRUE(halfway(tree)) << tree.Text();
+  const AccessibleObject* progress = tree.Find("progress bar", "Copy progress");
+  EXPECT_FALSE(progress->description.empty()) << "the bar's line of text is not its description";
+  const AccessibleObject* bar = tree.Find("status bar", "Copying dropped files");
+  ASSERT_NE(bar, nullptr) << tree.Text();
+  EXPECT_TRUE(bar->showing);
+  const AccessibleObject* cancel = tree.Find("push button", "Cancel");
+  ASSERT_NE(cancel, nullptr) << tree.Text();
+  EXPECT_TRUE(cancel->showing);
+  EXPECT_FALSE(cancel->description.empty());
+
+  UserInput().Key("Escape");
+  fs::remove(DropFolder() / first.filename());
 }
 
 }  // namespace

@@ -147,11 +147,13 @@ catalog=/usr/share/locale/de/LC_MESSAGES/ostrel.mo
 
 # Width and height are the two big-endian numbers at bytes 16 to 23 of a PNG.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
-for size in 32 48 128; do
+for size in 16 24 32 48 64 128 256; do
   icon=/usr/share/icons/hicolor/${size}x${size}/apps/ostrel.png
   [[ -f "$icon" ]] || fail "$icon is missing"
   [[ "$(png_size "$icon")" == "${size}x${size}" ]] || fail "$icon is $(png_size "$icon")"
 done
+icon=/usr/share/icons/hicolor/scalable/apps/ostrel.svg
+grep -q "<svg" "$icon" 2> /dev/null || fail "$icon is missing or no SVG"
 
 step "checking the drop folder"
 [[ "$(stat -c '%a %U %G' "$drop")" == "1777 root root" ]] ||

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "os/gtk/Accessible.h"
 #include "text/Translate.h"
 
 namespace browser::webkitgtk {
@@ -132,6 +133,7 @@ DownloadBar::DownloadBar(GtkWidget* overlay) {
   AddStyle(box_, css);
   g_object_unref(css);
   gtk_widget_set_no_show_all(box_, TRUE);
+  os::gtk::DescribeWidget(box_, ATK_ROLE_STATUSBAR, _("Downloads"), nullptr);
   g_object_add_weak_pointer(G_OBJECT(box_), reinterpret_cast<gpointer*>(&box_));
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), box_);
 }
@@ -179,6 +181,7 @@ DownloadBar::Row& DownloadBar::NewRow(const std::string& text) {
   for (GtkWidget* part :
        {row->progress, row->cancelButton, row->openButton, row->showButton, row->closeButton})
     gtk_box_pack_start(GTK_BOX(row->box), part, FALSE, FALSE, 0);
+  DescribeRow(*row);
   gtk_widget_show(row->box);
   gtk_widget_show(row->label);
   if (box_ != nullptr) gtk_box_pack_start(GTK_BOX(box_), row->box, FALSE, FALSE, 0);
@@ -186,6 +189,25 @@ DownloadBar::Row& DownloadBar::NewRow(const std::string& text) {
   Trim();
   UpdateVisibility();
   return *row;
+}
+
+// For assistive technologies the row's text (name, bytes, state) labels its
+// progress bar and describes its buttons, so that "Cancel" says what it stops.
+void DownloadBar::DescribeRow(Row& row) {
+  os::gtk::DescribeWidget(row.box, ATK_ROLE_PANEL, nullptr, nullptr);
+  os::gtk::LabelFor(row.label, row.box);
+  os::gtk::SetAccessibleName(row.progress, _("Download progress"));
+  os::gtk::LabelFor(row.label, row.progress);
+  AtkObject* text = gtk_widget_get_accessible(row.label);
+  for (GtkWidget* button : {row.cancelButton, row.openButton, row.showButton, row.closeButton}) {
+    AtkObject* accessible = gtk_widget_get_accessible(button);
+    atk_object_add_relationship(accessible, ATK_RELATION_DESCRIBED_BY, text);
+    atk_object_add_relationship(text, ATK_RELATION_DESCRIPTION_FOR, accessible);
+  }
+  os::gtk::SetAccessibleDescription(row.cancelButton, _("Stops this download"));
+  os::gtk::SetAccessibleDescription(row.openButton, _("Opens the downloaded file"));
+  os::gtk::SetAccessibleDescription(row.showButton, _("Shows the downloaded file in its folder"));
+  os::gtk::SetAccessibleDescription(row.closeButton, _("Removes this line from the bar"));
 }
 
 DownloadBar::RowId DownloadBar::Add(const std::string& name, std::function<void()> cancel) {

@@ -41,6 +41,7 @@ class DownloadBar {
   explicit DownloadBar(GtkWidget* overlay);
   Row* Find(RowId id);
   Row& NewRow(const std::string& text);
+  static void DescribeRow(Row& row);
   void Remove(RowId id);
   void RemoveLater(RowId id, guint seconds);
   void Trim();

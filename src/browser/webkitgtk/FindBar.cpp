@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "os/gtk/Accessible.h"
 #include "text/Translate.h"
 
 namespace browser::webkitgtk {
@@ -41,6 +42,7 @@ FindBar::FindBar(WebKitWebView* view)
   gtk_container_add(GTK_CONTAINER(bar_), row);
   gtk_widget_show_all(row);
   gtk_widget_set_no_show_all(bar_, TRUE);
+  DescribeForAssistiveTechnologies();
   g_signal_connect(entry_, "changed", G_CALLBACK(OnChanged), this);
   g_signal_connect(entry_, "key-press-event", G_CALLBACK(OnKeyPress), this);
   g_signal_connect(finder_, "found-text", G_CALLBACK(OnFound), this);
@@ -55,6 +57,21 @@ FindBar::~FindBar() {
   g_object_unref(count_);
   g_object_unref(bar_);
   g_object_unref(finder_);
+}
+
+// A tool bar with a search field, whose count ("3 of 12") describes it; the
+// keys are said in the field's description, as the bar has no buttons.
+void FindBar::DescribeForAssistiveTechnologies() {
+  os::gtk::DescribeWidget(bar_, ATK_ROLE_TOOL_BAR, _("Find in page"), nullptr);
+  os::gtk::SetAccessibleName(entry_, _("Find in page"));
+  os::gtk::SetAccessibleDescription(
+      entry_, _("Enter or F3 finds the next match, Shift+Enter the one before; Escape closes "
+                "the bar and goes back to the page"));
+  os::gtk::SetAccessibleName(count_, _("Matches"));
+  AtkObject* entry = gtk_widget_get_accessible(entry_);
+  AtkObject* count = gtk_widget_get_accessible(count_);
+  atk_object_add_relationship(entry, ATK_RELATION_DESCRIBED_BY, count);
+  atk_object_add_relationship(count, ATK_RELATION_DESCRIPTION_FOR, entry);
 }
 
 bool FindBar::IsOpen() const { return gtk_widget_get_visible(bar_) != FALSE; }

@@ -41,6 +41,7 @@ class FindBar {
   static void OnNotFound(WebKitFindController*, gpointer self);
   static void OnCounted(WebKitFindController*, guint count, gpointer self);
   void ShowCount();
+  void DescribeForAssistiveTechnologies();
   bool IsOpen() const;
   void ShowMatchFound(bool found);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "OstrelConstants.h"
+#include "os/gtk/Accessible.h"
 #include "text/Translate.h"
 
 namespace browser::webkitgtk {
@@ -86,6 +87,10 @@ void Ask(HungPage& page) {
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Wait"), GTK_RESPONSE_REJECT, _("_Reload"),
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_REJECT);
+  os::gtk::DescribeAnswer(dialog, GTK_RESPONSE_REJECT,
+                          _("Keeps the page and waits for it to answer"));
+  os::gtk::DescribeAnswer(dialog, GTK_RESPONSE_ACCEPT,
+                          _("Loads the page again; what it has not saved is lost"));
   page.dialog = dialog;
   g_object_add_weak_pointer(G_OBJECT(dialog), reinterpret_cast<gpointer*>(&page.dialog));
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &page);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "os/gtk/Accessible.h"
 #include "text/Translate.h"
 
 namespace os::gtk {
@@ -65,12 +66,32 @@ bool CopyProgressBar::Build() {
   gtk_box_pack_start(GTK_BOX(bar_), label_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(bar_), progress_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(bar_), button_, FALSE, FALSE, 0);
+  DescribeForAssistiveTechnologies();
   gtk_widget_show_all(bar_);
   gtk_widget_set_no_show_all(bar_, TRUE);
   gtk_widget_hide(bar_);
   g_object_add_weak_pointer(G_OBJECT(bar_), reinterpret_cast<gpointer*>(&bar_));
   gtk_overlay_add_overlay(GTK_OVERLAY(content), bar_);
   return true;
+}
+
+// A status bar: the line of text labels the progress bar (whose value is the
+// share of bytes copied) and describes the button.
+void CopyProgressBar::DescribeForAssistiveTechnologies() {
+  DescribeWidget(bar_, ATK_ROLE_STATUSBAR, _("Copying dropped files"), nullptr);
+  SetAccessibleName(progress_, _("Copy progress"));
+  LabelFor(label_, progress_);
+  AtkObject* text = gtk_widget_get_accessible(label_);
+  AtkObject* button = gtk_widget_get_accessible(button_);
+  atk_object_add_relationship(button, ATK_RELATION_DESCRIBED_BY, text);
+  atk_object_add_relationship(text, ATK_RELATION_DESCRIPTION_FOR, button);
+}
+
+// The progress bar's description is the line of text, which says how far the
+// copies are in words; the button's, what it does now.
+void CopyProgressBar::DescribeState(const std::string& text, const char* buttonDoes) {
+  SetAccessibleDescription(progress_, text.c_str());
+  SetAccessibleDescription(button_, buttonDoes);
 }
 
 void CopyProgressBar::ShowProgress(const std::string& text, double fraction) {
@@ -88,6 +109,7 @@ void CopyProgressBar::ShowProgress(const std::string& text, double fraction) {
   gtk_widget_show(progress_);
   gtk_button_set_label(GTK_BUTTON(button_), _("Cancel"));
   gtk_widget_set_sensitive(button_, TRUE);
+  DescribeState(text, _("Stops copying; files copied so far stay"));
   gtk_widget_show(bar_);
 }
 
@@ -101,6 +123,7 @@ void CopyProgressBar::ShowStopping() {
   gtk_progress_bar_pulse(GTK_PROGRESS_BAR(progress_));
   gtk_button_set_label(GTK_BUTTON(button_), _("Cancel"));
   gtk_widget_set_sensitive(button_, FALSE);
+  DescribeState(gtk_label_get_text(GTK_LABEL(label_)), _("Copying is being stopped"));
   gtk_widget_show(bar_);
 }
 
@@ -112,6 +135,7 @@ void CopyProgressBar::ShowReport(const std::string& text) {
   gtk_widget_hide(progress_);
   gtk_button_set_label(GTK_BUTTON(button_), _("Close"));
   gtk_widget_set_sensitive(button_, TRUE);
+  DescribeState(text, _("Closes this report"));
   gtk_widget_show(bar_);
   if (reportTimeout_ != 0) g_source_remove(reportTimeout_);
   reportTimeout_ = g_timeout_add_seconds(kReportSeconds, OnReportTimeout, this);

@@ -33,6 +33,8 @@ class CopyProgressBar {
 
  private:
   bool Build();
+  void DescribeForAssistiveTechnologies();
+  void DescribeState(const std::string& text, const char* buttonDoes);
   static void OnButton(GtkButton*, gpointer data);
   static gboolean OnReportTimeout(gpointer data);
 

@@ -16,6 +16,7 @@
 #include "os/CopyTexts.h"
 #include "os/CopyWorker.h"
 #include "os/FileCopy.h"
+#include "os/gtk/Accessible.h"
 #include "os/gtk/CopyProgressBar.h"
 #include "os/gtk/CopyQueueGtk.h"
 #include "text/Translate.h"
@@ -223,6 +224,8 @@ bool MayCloseDuringCopies(GtkWindow* parent) {
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), _("_Keep copying"), kKeep, _("_Stop copying"), kStop,
                          nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kKeep);
+  DescribeAnswer(dialog, kKeep, _("Keeps the window open until the copies have ended"));
+  DescribeAnswer(dialog, kStop, _("Stops copying and closes the window"));
   const gint answer = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   if (answer != kStop) return false;

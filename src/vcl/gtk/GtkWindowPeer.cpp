@@ -52,6 +52,12 @@ GtkWindowPeer::GtkWindowPeer(TForm& form)
 
 GtkWindowPeer::~GtkWindowPeer() {
   if (settleSource_ != 0) g_source_remove(settleSource_);
+  // Widgets that outlive the window (their control still holds them) no longer
+  // report to it.
+  gtk_container_forall(
+      GTK_CONTAINER(overlay_),
+      [](GtkWidget* child, gpointer self) { g_signal_handlers_disconnect_by_data(child, self); },
+      this);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
   g_object_unref(window_);
@@ -201,14 +207,21 @@ void GtkWindowPeer::BringToFront(const std::string& activationToken) {
 void GtkWindowPeer::FocusControl(TWinControl& control) { control.SetFocus(); }
 
 void GtkWindowPeer::AddClientWidget(GtkWidget* widget) {
+  g_signal_connect(widget, "notify::visible", G_CALLBACK(OnClientVisibility), this);
   if (!hasBaseChild_) {
     gtk_container_add(GTK_CONTAINER(overlay_), widget);
     hasBaseChild_ = true;
-    return;
+  } else {
+    gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(widget, GTK_ALIGN_FILL);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), widget);
   }
-  gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
-  gtk_widget_set_valign(widget, GTK_ALIGN_FILL);
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), widget);
+  if (clientWidgetsChanged_) clientWidgetsChanged_();
+}
+
+void GtkWindowPeer::OnClientVisibility(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<GtkWindowPeer*>(data);
+  if (self->clientWidgetsChanged_) self->clientWidgetsChanged_();
 }
 
 void GtkWindowPeer::AwaitSettling() {

@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "vcl/Backend.h"
 
 namespace vcl::gtk {
@@ -30,6 +32,12 @@ class GtkWindowPeer final : public backend::WindowPeer {
   TForm& Form() const { return form_; }
   // Places a control's widget over the client area, above those added before.
   void AddClientWidget(GtkWidget* widget);
+  // `changed` runs whenever one of the client widgets is shown or hidden (the
+  // picture beneath tells assistive technologies whether it is in view);
+  // nullptr stops it.
+  void WatchClientWidgets(std::function<void()> changed) {
+    clientWidgetsChanged_ = std::move(changed);
+  }
 
  private:
   static gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer self);
@@ -38,6 +46,7 @@ class GtkWindowPeer final : public backend::WindowPeer {
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void OnRealize(GtkWidget*, gpointer self);
+  static void OnClientVisibility(GObject*, GParamSpec*, gpointer self);
   void ApplyDesign();
   // Whether the window manager's state says maximized, and whether the frame,
   // as placed now, covers the work area of its monitor.
@@ -62,6 +71,7 @@ class GtkWindowPeer final : public backend::WindowPeer {
   bool maximizedShort_ = false;
   // Settled checks in a row that found the window short of its work area.
   int shortSettles_ = 0;
+  std::function<void()> clientWidgetsChanged_;
 };
 
 }  // namespace vcl::gtk

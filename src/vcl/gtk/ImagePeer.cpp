@@ -1,5 +1,11 @@
 #include <gtk/gtk.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "os/gtk/Accessible.h"
+#include "text/Translate.h"
 #include "vcl/Backend.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/gtk/GtkWindowPeer.h"
@@ -10,18 +16,35 @@ namespace {
 
 // Draws the picture centred on the form's colour, scaled down only when the
 // client area is smaller than the picture.
+//
+// The picture is the logo that the window shows while it has no page to show:
+// for assistive technologies it is an image named for what is going on, read
+// from the widgets over it. Until one of them has covered it the program is
+// starting; when the one that covered it (the page) goes, the window waits for
+// the application to answer.
 class GtkImagePeer final : public backend::ImagePeer {
  public:
-  explicit GtkImagePeer(GtkWindowPeer& parent) : area_(gtk_drawing_area_new()) {
+  explicit GtkImagePeer(GtkWindowPeer& parent)
+      : parent_(parent), title_(parent.Form().Caption), area_(gtk_drawing_area_new()) {
     g_object_ref_sink(area_);
     g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
+    // A window moved to a monitor of another scale draws the picture for it.
+    g_signal_connect_swapped(area_, "notify::scale-factor", G_CALLBACK(gtk_widget_queue_draw),
+                             area_);
+    atk_object_set_role(gtk_widget_get_accessible(area_), ATK_ROLE_IMAGE);
     parent.AddClientWidget(area_);
+    parent.WatchClientWidgets([this] { NameForWhatIsShown(); });
+    NameForWhatIsShown();
     gtk_widget_show(area_);
   }
 
   ~GtkImagePeer() override {
+    parent_.WatchClientWidgets(nullptr);
     g_signal_handlers_disconnect_by_data(area_, this);
     if (picture_ != nullptr) g_object_unref(picture_);
+    for (Sharper& sharper : sharper_) {
+      if (sharper.decoded != nullptr) g_object_unref(sharper.decoded);
+    }
     g_object_unref(area_);
   }
 
@@ -31,9 +54,76 @@ class GtkImagePeer final : public backend::ImagePeer {
     gtk_widget_queue_draw(area_);
   }
 
+  void SetSharperPictures(std::vector<ostrel::resources::ScaledPicture> pictures) override {
+    for (Sharper& sharper : sharper_) {
+      if (sharper.decoded != nullptr) g_object_unref(sharper.decoded);
+    }
+    sharper_.clear();
+    for (const auto& picture : pictures) sharper_.push_back({picture.scale, picture.png, nullptr});
+    gtk_widget_queue_draw(area_);
+  }
+
   void SetVisible(bool visible) override { gtk_widget_set_visible(area_, visible); }
 
  private:
+  // Whether a widget over the picture fills the whole client area.
+  bool Covered() const {
+    GtkWidget* container = gtk_widget_get_parent(area_);
+    if (container == nullptr) return false;
+    struct Search {
+      GtkWidget* picture;
+      bool covered;
+    } search{area_, false};
+    gtk_container_forall(
+        GTK_CONTAINER(container),
+        [](GtkWidget* child, gpointer data) {
+          auto* s = static_cast<Search*>(data);
+          if (child != s->picture && gtk_widget_get_visible(child) &&
+              gtk_widget_get_halign(child) == GTK_ALIGN_FILL &&
+              gtk_widget_get_valign(child) == GTK_ALIGN_FILL)
+            s->covered = true;
+        },
+        &search);
+    return search.covered;
+  }
+
+  void NameForWhatIsShown() {
+    const bool covered = Covered();
+    if (covered) everCovered_ = true;
+    std::string name;
+    if (covered)
+      name = title_;  // beneath the page: only the logo
+    else if (everCovered_)
+      name = _("Waiting for the application");
+    else
+      name = FormatTitle(_("%s is starting"));
+    if (name == name_) return;
+    name_ = name;
+    os::gtk::SetAccessibleName(area_, name_.c_str());
+  }
+
+  std::string FormatTitle(const char* format) const {
+    gchar* text = g_strdup_printf(format, title_.c_str());
+    std::string out = text;
+    g_free(text);
+    return out;
+  }
+
+  // The larger drawing for a screen at `scale` (the smallest that is at least
+  // as large, else the largest), decoded on first use; nullptr at 100 %.
+  GdkPixbuf* SharperFor(int scale) {
+    if (scale <= 1 || sharper_.empty()) return nullptr;
+    Sharper* chosen = &sharper_.back();
+    for (Sharper& sharper : sharper_) {
+      if (sharper.scale >= scale) {
+        chosen = &sharper;
+        break;
+      }
+    }
+    if (chosen->decoded == nullptr) chosen->decoded = PixbufFromPng(chosen->png);
+    return chosen->decoded;
+  }
+
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     auto* self = static_cast<GtkImagePeer*>(data);
     const int width = gtk_widget_get_allocated_width(widget);
@@ -44,6 +134,19 @@ class GtkImagePeer final : public backend::ImagePeer {
     const Rect place = PlacePicture(gdk_pixbuf_get_width(self->picture_),
                                     gdk_pixbuf_get_height(self->picture_), width, height);
     if (place.width <= 0 || place.height <= 0) return TRUE;
+    // Above 100 % the place (in logical pixels) spans more pixels of the
+    // screen than the picture has: a larger drawing fills them.
+    if (GdkPixbuf* sharper = self->SharperFor(gtk_widget_get_scale_factor(widget))) {
+      cairo_save(cr);
+      cairo_translate(cr, place.x, place.y);
+      cairo_scale(cr, static_cast<double>(place.width) / gdk_pixbuf_get_width(sharper),
+                  static_cast<double>(place.height) / gdk_pixbuf_get_height(sharper));
+      gdk_cairo_set_source_pixbuf(cr, sharper, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      return TRUE;
+    }
     GdkPixbuf* shown = self->picture_;
     const bool scaled = place.width != gdk_pixbuf_get_width(shown);
     if (scaled)
@@ -54,8 +157,18 @@ class GtkImagePeer final : public backend::ImagePeer {
     return TRUE;
   }
 
+  GtkWindowPeer& parent_;
+  const std::string title_;
   GtkWidget* area_;
   GdkPixbuf* picture_ = nullptr;
+  struct Sharper {
+    int scale;
+    TResourceBytes png;
+    GdkPixbuf* decoded;
+  };
+  std::vector<Sharper> sharper_;
+  bool everCovered_ = false;
+  std::string name_;
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The picture control: the picture drawn on the form's surface, centred at its
 // natural size (at the monitor's scale), scaled down with its proportions kept when the client area
 // is smaller. The form's background shows around it; child windows cover it.
+// Above 100 % a larger drawing of the picture, where it has one, fills the
+// place, so that it stays sharp.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "vcl/Backend.h"
@@ -18,7 +21,13 @@ class Win32ImagePeer final : public backend::ImagePeer, public Painter {
   ~Win32ImagePeer() override { parent_.RemovePainter(this); }
 
   void SetPicture(Bitmap picture) override {
-    ToDib(picture);
+    picture_ = ToDib(picture);
+    parent_.Repaint();
+  }
+
+  void SetSharperPictures(std::vector<ostrel::resources::ScaledPicture> pictures) override {
+    sharper_.clear();
+    for (const auto& picture : pictures) sharper_.push_back({picture.scale, picture.png, {}});
     parent_.Repaint();
   }
 
@@ -28,55 +37,91 @@ class Win32ImagePeer final : public backend::ImagePeer, public Painter {
   }
 
   void Paint(HDC dc, int clientWidth, int clientHeight) override {
-    if (!visible_ || pixels_.empty()) return;
-    const int width = info_.bmiHeader.biWidth;
-    const int height = info_.bmiHeader.biHeight;
+    if (!visible_ || picture_.pixels.empty()) return;
+    const int width = picture_.info.bmiHeader.biWidth;
+    const int height = picture_.info.bmiHeader.biHeight;
     // Its natural size is at 96 DPI: as large to the eye on every monitor.
     const Rect place = PlacePicture(ScaleToDpi(width, parent_.Dpi()),
                                     ScaleToDpi(height, parent_.Dpi()), clientWidth, clientHeight);
     if (place.width <= 0 || place.height <= 0) return;
+    const Dib& shown = ForPlace(place.width);
     // Averaging keeps a scaled-down picture smooth; it wants the brush origin set.
     ::SetStretchBltMode(dc, HALFTONE);
     ::SetBrushOrgEx(dc, 0, 0, nullptr);
-    ::StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0, width, height,
-                    pixels_.data(), &info_, DIB_RGB_COLORS, SRCCOPY);
+    ::StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0,
+                    shown.info.bmiHeader.biWidth, shown.info.bmiHeader.biHeight,
+                    shown.pixels.data(), &shown.info, DIB_RGB_COLORS, SRCCOPY);
   }
 
  private:
+  struct Dib {
+    BITMAPINFO info{};
+    std::vector<std::uint8_t> pixels;
+  };
+  struct Sharper {
+    int scale;
+    TResourceBytes png;
+    Dib dib;  // decoded on first use
+  };
+
+  // The picture for a place `placeWidth` pixels wide: the smallest larger
+  // drawing at least as wide (else the largest) when the place is wider than
+  // the picture, the picture itself otherwise. A drawing that cannot be
+  // decoded is passed over.
+  const Dib& ForPlace(int placeWidth) {
+    const int width = picture_.info.bmiHeader.biWidth;
+    if (placeWidth <= width || sharper_.empty()) return picture_;
+    Sharper* chosen = &sharper_.back();
+    for (Sharper& sharper : sharper_) {
+      if (sharper.scale * width >= placeWidth) {
+        chosen = &sharper;
+        break;
+      }
+    }
+    if (chosen->dib.pixels.empty()) {
+      try {
+        chosen->dib = ToDib(DecodePng(chosen->png));
+      } catch (const Exception&) {
+        return picture_;
+      }
+    }
+    return chosen->dib.pixels.empty() ? picture_ : chosen->dib;
+  }
+
   // A 24-bit DIB: rows bottom to top, each pixel blue, green, red, each row
   // padded to four bytes. A picture with fewer bytes than its size needs is
   // none: nothing is drawn.
-  void ToDib(const Bitmap& picture) {
-    pixels_.clear();
-    info_ = BITMAPINFO{};
-    if (picture.width <= 0 || picture.height <= 0) return;
+  static Dib ToDib(const Bitmap& picture) {
+    Dib dib;
+    if (picture.width <= 0 || picture.height <= 0) return dib;
     const std::size_t width = static_cast<std::size_t>(picture.width);
     const std::size_t height = static_cast<std::size_t>(picture.height);
-    if (picture.rgb.size() / 3 / width < height) return;
+    if (picture.rgb.size() / 3 / width < height) return dib;
     const std::size_t stride = (width * 3 + 3) & ~std::size_t{3};
-    pixels_.assign(stride * height, 0);
+    dib.pixels.assign(stride * height, 0);
     for (std::size_t row = 0; row < height; ++row) {
       const std::uint8_t* from = picture.rgb.data() + row * width * 3;
-      std::uint8_t* to = pixels_.data() + (height - 1 - row) * stride;
+      std::uint8_t* to = dib.pixels.data() + (height - 1 - row) * stride;
       for (std::size_t x = 0; x < width; ++x) {
         to[x * 3 + 0] = from[x * 3 + 2];
         to[x * 3 + 1] = from[x * 3 + 1];
         to[x * 3 + 2] = from[x * 3 + 0];
       }
     }
-    BITMAPINFOHEADER& header = info_.bmiHeader;
+    BITMAPINFOHEADER& header = dib.info.bmiHeader;
     header.biSize = sizeof header;
     header.biWidth = picture.width;
     header.biHeight = picture.height;  // positive: bottom-up
     header.biPlanes = 1;
     header.biBitCount = 24;
     header.biCompression = BI_RGB;
+    return dib;
   }
 
   Win32WindowPeer& parent_;
   bool visible_ = true;
-  BITMAPINFO info_{};
-  std::vector<std::uint8_t> pixels_;
+  Dib picture_;
+  std::vector<Sharper> sharper_;
 };
 
 }  // namespace

@@ -17,7 +17,7 @@ class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto options = OptionsForSession();
-    const auto missing = Session::MissingTools(options.windowManager);
+    const auto missing = Session::MissingTools(options);
     if (!missing.empty()) GTEST_SKIP() << "needs programs that are not installed: " << missing;
     session_ = std::make_unique<Session>(options);
   }

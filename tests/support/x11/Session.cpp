@@ -87,6 +87,29 @@ std::string Session::MissingTools(WindowManager windowManager) {
   return missing;
 }
 
+namespace {
+
+// Where Debian and others keep the accessibility bus's launcher.
+std::optional<fs::path> AccessibilityBusLauncher() {
+  for (const char* folder : {"/usr/libexec", "/usr/lib/at-spi2-core", "/usr/lib/at-spi2"}) {
+    const fs::path path = fs::path(folder) / "at-spi-bus-launcher";
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string Session::MissingTools(const SessionOptions& options) {
+  std::string missing = MissingTools(options.windowManager);
+  if (!options.accessibility) return missing;
+  if (!FindOnPath("dbus-daemon"))
+    missing += (missing.empty() ? "" : " ") + std::string("dbus-daemon");
+  if (!AccessibilityBusLauncher())
+    missing += (missing.empty() ? "" : " ") + std::string("at-spi-bus-launcher");
+  return missing;
+}
+
 fs::path Session::LauncherPath() { return OSTREL_LAUNCHER_PATH; }
 fs::path Session::LocalAppPath() { return OSTREL_LOCALAPP_PATH; }
 bool Session::LauncherBuilt() { return FindExecutable(LauncherPath().string(), "").has_value(); }
@@ -158,6 +181,7 @@ Session::Session(SessionOptions options) : options_(options), folder_(std::make_
   x_ = std::make_unique<X11>(displayName_);
   input_ = std::make_unique<Input>(*x_);
 
+  if (options_.accessibility) StartAccessibilityBus();
   if (options_.windowManager != WindowManager::kNone) StartWindowManager();
   FailureSnapshots::Install();
   previousActive_ = FailureSnapshots::Active();
@@ -176,6 +200,7 @@ Session::~Session() {
   input_.reset();
   x_.reset();
   windowManager_.Terminate(std::chrono::seconds(2));
+  accessibilityBus_.Terminate(std::chrono::seconds(2));
   sessionBus_.Terminate(std::chrono::seconds(2));
   xserver_.Terminate(std::chrono::seconds(3));
   const int strays = KillStrayDescendants();
@@ -186,24 +211,45 @@ Session::~Session() {
 void Session::StartWindowManager() {
   const std::string name = NameOf(options_.windowManager);
   WindowManagerSetup setup = PrepareWindowManager(options_.windowManager, Root() / "wm");
-  if (setup.needsSessionBus) {
-    // A bus of this session alone, for the window manager's own services; the
-    // launcher keeps running without one (see ProcessEnvironment()).
-    sessionBus_ = Start(
-        {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, true);
-    const auto address = sessionBus_.ReadLine(options_.startTimeout);
-    if (!address || address->empty()) {
-      throw std::runtime_error("the session bus for " + name +
-                               " did not start: " + Tail(LogText(sessionBus_)));
-    }
-    setup.env["DBUS_SESSION_BUS_ADDRESS"] = *address;
-  }
+  // A bus of this session alone, for the window manager's own services; the
+  // launcher keeps running without one (see ProcessEnvironment()).
+  if (setup.needsSessionBus) setup.env["DBUS_SESSION_BUS_ADDRESS"] = SessionBusAddress();
   windowManager_ = Start(setup.argv, setup.env);
   if (!WaitUntil([&] { return x_->WindowManagerRunning() || !windowManager_.Running(); },
                  options_.startTimeout) ||
       !windowManager_.Running() || !x_->WindowManagerManagesWindows(options_.startTimeout)) {
     throw std::runtime_error(name + " did not come up on " + displayName_ + ": " +
                              Tail(LogText(windowManager_)));
+  }
+}
+
+const std::string& Session::SessionBusAddress() {
+  if (!sessionBusAddress_.empty()) return sessionBusAddress_;
+  sessionBus_ =
+      Start({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"}, {}, true);
+  const auto address = sessionBus_.ReadLine(options_.startTimeout);
+  if (!address || address->empty()) {
+    throw std::runtime_error("the session bus did not start: " + Tail(LogText(sessionBus_)));
+  }
+  sessionBusAddress_ = *address;
+  return sessionBusAddress_;
+}
+
+// The accessibility bus is a bus of its own, which its launcher starts and
+// names on the session bus (org.a11y.Bus) and on the display's root window;
+// the registry that programs report to is started on it when first asked for.
+void Session::StartAccessibilityBus() {
+  const auto launcher = AccessibilityBusLauncher();
+  if (!launcher) throw std::runtime_error("at-spi-bus-launcher is not installed");
+  const std::string bus = SessionBusAddress();
+  accessibilityBus_ =
+      Start({launcher->string(), "--launch-immediately"}, {{"DBUS_SESSION_BUS_ADDRESS", bus}});
+  const bool named = WaitUntil(
+      [&] { return x_->HasProperty(x_->Root(), "AT_SPI_BUS") || !accessibilityBus_.Running(); },
+      options_.startTimeout);
+  if (!named || !accessibilityBus_.Running()) {
+    throw std::runtime_error("the accessibility bus did not start: " +
+                             Tail(LogText(accessibilityBus_)));
   }
 }
 
@@ -253,6 +299,11 @@ Environment Session::ProcessEnvironment() const {
       // Keys typed through XTest go straight to the widget, with no input method
       // daemon in between.
       .set("GTK_IM_MODULE", "gtk-im-context-simple");
+  if (options_.accessibility && !sessionBusAddress_.empty()) {
+    // The toolkit's bridge finds the accessibility bus through the session bus.
+    env.Unset("NO_AT_BRIDGE");
+    env.set("DBUS_SESSION_BUS_ADDRESS", sessionBusAddress_);
+  }
   if (!env.contains("LANG") && !env.contains("LC_ALL")) env.set("LANG", "C.UTF-8");
   return env;
 }

@@ -32,6 +32,11 @@ struct SessionOptions {
   int height = 800;
   int depth = 24;
   WindowManager windowManager = WindowManager::kIceWm;
+  // A private session bus with the accessibility bus behind it, and programs
+  // started with the toolkit's accessibility bridge on: assistive technologies
+  // (and tests, through AT-SPI) can read what the programs publish. Without,
+  // programs get no session bus and no bridge, which starts them faster.
+  bool accessibility = false;
   // Bound for the X server and the window manager to come up.
   std::chrono::milliseconds startTimeout = std::chrono::seconds(30);
 };
@@ -48,6 +53,8 @@ class Session {
   // The programs a session needs that are not installed, space-separated;
   // empty when a session can run.
   static std::string MissingTools(WindowManager windowManager = WindowManager::kIceWm);
+  // The same for sessions with `options`.
+  static std::string MissingTools(const SessionOptions& options);
   static std::filesystem::path LauncherPath();
   static std::filesystem::path LocalAppPath();
   static bool LauncherBuilt();
@@ -103,11 +110,16 @@ class Session {
  private:
   class Folder;
   void StartWindowManager();
+  // Starts the session's private bus once; returns its address.
+  const std::string& SessionBusAddress();
+  void StartAccessibilityBus();
   SessionOptions options_;
   std::unique_ptr<Folder> folder_;
   std::string displayName_;
   Process xserver_;
   Process sessionBus_;
+  std::string sessionBusAddress_;
+  Process accessibilityBus_;
   Process windowManager_;
   std::unique_ptr<X11> x_;
   std::unique_ptr<Input> input_;

@@ -206,6 +206,10 @@ std::optional<std::string> X11::Utf8Property(WindowId window, const std::string&
   return std::string(value->bytes.begin(), value->bytes.end());
 }
 
+bool X11::HasProperty(WindowId window, const std::string& name) {
+  return ReadProperty(display_, window, InternAtom(name)).has_value();
+}
+
 std::string X11::Title(WindowId window) {
   if (auto name = Utf8Property(window, "_NET_WM_NAME")) return *name;
   const auto legacy = ReadProperty(display_, window, XA_WM_NAME);

@@ -120,6 +120,8 @@ class X11 {
   // Generic property readers; std::nullopt when the property is missing.
   std::optional<std::vector<unsigned long>> Cardinals(WindowId window, const std::string& name);
   std::optional<std::string> Utf8Property(WindowId window, const std::string& name);
+  // Whether `window` has the property `name`, of any type.
+  bool HasProperty(WindowId window, const std::string& name);
 
   // A plain window of the test's own, managed like any program's; the
   // window manager places and decorates it. Gone with DestroyWindow.

@@ -2,6 +2,8 @@
 // with its proportions kept, upright and in its colours, gone when hidden.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Win32Test.h"
 #include "resources/Resources.h"
 #include "vcl/Backend.h"
@@ -175,6 +177,45 @@ TEST(DpiChangeTest, TheWindowTakesTheSuggestedRectangleAndThePictureTheNewScale)
     EXPECT_EQ(ClientPixel(window, middleX, place.y - 3), kWhite);
     EXPECT_EQ(ClientPixel(window, middleX, place.y + place.height + 2), kWhite);
   }
+}
+
+// At 200 % the logo covers 256 x 256 pixels: drawn from its larger render it
+// crosses each edge within a pixel, where the 128-pixel picture stretched
+// would blend its colours over two or more. So few of its pixels may be none
+// of its colours (teal, yellow, white).
+TEST(ImagePeerTest, AtTwiceTheScaleTheLogoIsDrawnFromItsLargerRender) {
+  RecordingForm form;
+  auto* image = new TImage(&form);
+  image->LoadJpeg(ostrel::resources::LogoPicture());
+  ShowAndPaint(form);
+  HWND window = form.Handle();
+  ::SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(192, 192), 0);
+  ::UpdateWindow(window);
+  PumpFor(50);
+  RECT client{};
+  ::GetClientRect(window, &client);
+  const int left = (client.right - 256) / 2;
+  const int top = (client.bottom - 256) / 2;
+  const auto within = [](COLORREF pixel, int r, int g, int b, int tolerance) {
+    return std::abs(GetRValue(pixel) - r) <= tolerance &&
+           std::abs(GetGValue(pixel) - g) <= tolerance &&
+           std::abs(GetBValue(pixel) - b) <= tolerance;
+  };
+  HDC dc = ::GetDC(window);
+  int logo = 0;
+  int blended = 0;
+  for (int y = top; y < top + 256; y += 2)
+    for (int x = left; x < left + 256; ++x) {
+      const COLORREF pixel = ::GetPixel(dc, x, y);
+      if (within(pixel, 255, 255, 255, 8)) continue;
+      ++logo;
+      if (!within(pixel, 16, 92, 97, 24) && !within(pixel, 242, 185, 66, 24) &&
+          !within(pixel, 255, 255, 255, 24))
+        ++blended;
+    }
+  ::ReleaseDC(window, dc);
+  ASSERT_GT(logo, 256 * 128 / 2) << "no logo at 200 %";
+  EXPECT_LT(static_cast<double>(blended) / logo, 0.07) << blended << " of " << logo;
 }
 
 }  // namespace
