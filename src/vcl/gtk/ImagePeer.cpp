@@ -96,17 +96,10 @@ class GtkImagePeer final : public backend::ImagePeer {
     else if (everCovered_)
       name = _("Waiting for the application");
     else
-      name = FormatTitle(_("%s is starting"));
+      name = text::Format(_("{name} is starting"), {{"name", title_}});
     if (name == name_) return;
     name_ = name;
     os::gtk::SetAccessibleName(area_, name_.c_str());
-  }
-
-  std::string FormatTitle(const char* format) const {
-    gchar* text = g_strdup_printf(format, title_.c_str());
-    std::string out = text;
-    g_free(text);
-    return out;
   }
 
   // The larger drawing for a screen at `scale` (the smallest that is at least
