@@ -21,6 +21,9 @@ constexpr guint kSettleMs = 120;
 // Settled checks in a row after which a window manager that never lets the
 // window cover its work area is left alone, rather than asked forever.
 constexpr int kMaxShortSettles = 6;
+// How far the minimum size stays below the maximized size: window managers
+// (mutter) refuse to maximize a window whose minimum is as large as that.
+constexpr int kMinimumSlack = 1;
 
 // The X server time of the user's action that an X11 startup id ends with
 // ("<anything>_TIME<milliseconds>"), when it has one.
@@ -48,11 +51,15 @@ GtkWindowPeer::GtkWindowPeer(TForm& form)
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "realize", G_CALLBACK(OnRealize), this);
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), this);
+  g_signal_connect(screen, "size-changed", G_CALLBACK(OnScreenChanged), this);
 }
 
 GtkWindowPeer::~GtkWindowPeer() {
   if (settleSource_ != 0) g_source_remove(settleSource_);
   g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
   gtk_widget_destroy(window_);
   g_object_unref(window_);
 }
@@ -222,6 +229,7 @@ gboolean GtkWindowPeer::OnSettled(gpointer data) {
   self->settleSource_ = 0;
   GdkWindow* window = gtk_widget_get_window(self->window_);
   if (window == nullptr || !gdk_window_is_visible(window)) return G_SOURCE_REMOVE;
+  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
   constexpr auto kOwnSize =
       static_cast<GdkWindowState>(GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN);
   if (self->form_.BorderStyle != bsSingle || (gdk_window_get_state(window) & kOwnSize) != 0 ||
@@ -238,10 +246,50 @@ gboolean GtkWindowPeer::OnSettled(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+void GtkWindowPeer::HoldMinimumAtWorkArea() {
+  GdkWindow* window = gtk_widget_get_window(window_);
+  if (window == nullptr) return;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window);
+  if (monitor == nullptr) return;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  const int width = gdk_window_get_width(window);
+  const int height = gdk_window_get_height(window);
+  // What the window manager's decorations (and, on Wayland, the panels) take
+  // from the work area is known once the window has been seen maximized over it.
+  if (FlaggedMaximized() && CoversWorkArea()) {
+    chrome_ =
+        GdkRectangle{0, 0, std::max(0, area.width - width), std::max(0, area.height - height)};
+  }
+  if (!chrome_) return;
+  // A window manager that restores the window (an unmaximize, a double-click
+  // on the title bar, a deiconify) cannot make it smaller than its work area:
+  // it comes back at the maximized size until the form maximizes it again.
+  const int minWidth = std::max(1, area.width - chrome_->width - kMinimumSlack);
+  const int minHeight = std::max(1, area.height - chrome_->height - kMinimumSlack);
+  if (minWidth == minWidth_ && minHeight == minHeight_) return;
+  minWidth_ = minWidth;
+  minHeight_ = minHeight;
+  GdkGeometry geometry{};
+  geometry.min_width = minWidth;
+  geometry.min_height = minHeight;
+  gtk_window_set_geometry_hints(Window(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  // GTK hands its hints to the window manager at its next layout; a restore
+  // may come sooner.
+  gdk_window_set_geometry_hints(window, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+void GtkWindowPeer::OnScreenChanged(GdkScreen*, gpointer data) {
+  // A new monitor layout: the minimum follows the work area the window has now.
+  static_cast<GtkWindowPeer*>(data)->AwaitSettling();
+}
+
 gboolean GtkWindowPeer::OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) {
   auto* self = static_cast<GtkWindowPeer*>(data);
   const auto& configure = event->configure;
   self->AwaitSettling();
+  // At once rather than once settled: a restore may follow the maximize closely.
+  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
   if (configure.width != self->lastWidth_ || configure.height != self->lastHeight_) {
     self->lastWidth_ = configure.width;
     self->lastHeight_ = configure.height;
@@ -256,6 +304,7 @@ gboolean GtkWindowPeer::OnWindowState(GtkWidget*, GdkEventWindowState* event, gp
       GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
   if ((event->changed_mask & kSizeStates) == 0) return FALSE;
   self->AwaitSettling();
+  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
   self->form_.NotifyResize();
   return FALSE;
 }

@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
+
 #include "vcl/Backend.h"
 
 namespace vcl::gtk {
@@ -38,6 +40,7 @@ class GtkWindowPeer final : public backend::WindowPeer {
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void OnRealize(GtkWidget*, gpointer self);
+  static void OnScreenChanged(GdkScreen*, gpointer self);
   void ApplyDesign();
   // Whether the window manager's state says maximized, and whether the frame,
   // as placed now, covers the work area of its monitor.
@@ -46,6 +49,9 @@ class GtkWindowPeer final : public backend::WindowPeer {
   // Called at each change of size, position or state: the check runs once the
   // window manager has left the window alone for a moment.
   void AwaitSettling();
+  // Keeps the window's minimum size at the maximized size its monitor's work
+  // area allows, so that no restore shows a smaller frame.
+  void HoldMinimumAtWorkArea();
 
   TForm& form_;
   GtkWidget* window_;
@@ -62,6 +68,10 @@ class GtkWindowPeer final : public backend::WindowPeer {
   bool maximizedShort_ = false;
   // Settled checks in a row that found the window short of its work area.
   int shortSettles_ = 0;
+  // What decorations and panels take from the work area when maximized.
+  std::optional<GdkRectangle> chrome_;
+  int minWidth_ = 0;
+  int minHeight_ = 0;
 };
 
 }  // namespace vcl::gtk
