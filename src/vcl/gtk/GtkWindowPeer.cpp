@@ -54,12 +54,22 @@ GtkWindowPeer::GtkWindowPeer(TForm& form)
   GdkScreen* screen = gtk_widget_get_screen(window_);
   g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), this);
   g_signal_connect(screen, "size-changed", G_CALLBACK(OnScreenChanged), this);
+  GdkWindow* root = gdk_screen_get_root_window(screen);
+  if (GDK_IS_X11_WINDOW(root)) {
+    gdk_window_set_events(
+        root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(root, OnRootEvent, this);
+    rootFiltered_ = true;
+  }
 }
 
 GtkWindowPeer::~GtkWindowPeer() {
   if (settleSource_ != 0) g_source_remove(settleSource_);
   g_signal_handlers_disconnect_by_data(window_, this);
-  g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  g_signal_handlers_disconnect_by_data(screen, this);
+  if (rootFiltered_)
+    gdk_window_remove_filter(gdk_screen_get_root_window(screen), OnRootEvent, this);
   gtk_widget_destroy(window_);
   g_object_unref(window_);
 }
@@ -165,6 +175,7 @@ void GtkWindowPeer::SetWindowState(TWindowState state) {
   if (!shown_) initialState_ = state;
   switch (state) {
     case wsMaximized:
+      holdMinimum_ = true;
       gtk_window_deiconify(window);
       // A window manager ignores a maximize request for a window it flags as
       // maximized already, whatever its size: the flag goes first.
@@ -175,6 +186,8 @@ void GtkWindowPeer::SetWindowState(TWindowState state) {
       gtk_window_iconify(window);
       break;
     case wsNormal:
+      // The form wants the window smaller than its work area.
+      DropMinimum();
       gtk_window_deiconify(window);
       gtk_window_unmaximize(window);
       break;
@@ -184,8 +197,10 @@ void GtkWindowPeer::SetWindowState(TWindowState state) {
 void GtkWindowPeer::Restore() {
   if (WindowState() == wsMinimized)
     gtk_window_deiconify(Window());
-  else
+  else {
+    DropMinimum();
     gtk_window_unmaximize(Window());
+  }
 }
 
 void GtkWindowPeer::BringToFront(const std::string& activationToken) {
@@ -229,11 +244,14 @@ gboolean GtkWindowPeer::OnSettled(gpointer data) {
   self->settleSource_ = 0;
   GdkWindow* window = gtk_widget_get_window(self->window_);
   if (window == nullptr || !gdk_window_is_visible(window)) return G_SOURCE_REMOVE;
-  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
+  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea(true);
   constexpr auto kOwnSize =
       static_cast<GdkWindowState>(GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN);
+  // Covering the work area is not enough: a window manager may restore the
+  // window to a size as large as that (its minimum), and without the
+  // maximized state it is a restore like any other.
   if (self->form_.BorderStyle != bsSingle || (gdk_window_get_state(window) & kOwnSize) != 0 ||
-      self->CoversWorkArea()) {
+      (self->FlaggedMaximized() && self->CoversWorkArea())) {
     self->shortSettles_ = 0;
     return G_SOURCE_REMOVE;
   }
@@ -246,18 +264,24 @@ gboolean GtkWindowPeer::OnSettled(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void GtkWindowPeer::HoldMinimumAtWorkArea() {
+void GtkWindowPeer::HoldMinimumAtWorkArea(bool settled) {
   GdkWindow* window = gtk_widget_get_window(window_);
-  if (window == nullptr) return;
+  if (window == nullptr || !holdMinimum_) return;
   GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window);
   if (monitor == nullptr) return;
   GdkRectangle area{};
   gdk_monitor_get_workarea(monitor, &area);
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(monitor, &screen);
   const int width = gdk_window_get_width(window);
   const int height = gdk_window_get_height(window);
   // What the window manager's decorations (and, on Wayland, the panels) take
-  // from the work area is known once the window has been seen maximized over it.
-  if (FlaggedMaximized() && CoversWorkArea()) {
+  // from the work area is known once the window has been seen maximized over
+  // it. Learnt at once the first time (a restore may follow the maximize
+  // closely), afterwards only once the window manager has left the window
+  // alone: just after the work area changed, the window still has the size of
+  // the old one.
+  if ((settled || !chrome_) && FlaggedMaximized() && CoversWorkArea()) {
     chrome_ =
         GdkRectangle{0, 0, std::max(0, area.width - width), std::max(0, area.height - height)};
   }
@@ -265,8 +289,11 @@ void GtkWindowPeer::HoldMinimumAtWorkArea() {
   // A window manager that restores the window (an unmaximize, a double-click
   // on the title bar, a deiconify) cannot make it smaller than its work area:
   // it comes back at the maximized size until the form maximizes it again.
-  const int minWidth = std::max(1, area.width - chrome_->width - kMinimumSlack);
-  const int minHeight = std::max(1, area.height - chrome_->height - kMinimumSlack);
+  // Never more than the monitor holds, however small it is.
+  const int minWidth =
+      std::clamp(area.width - chrome_->width - kMinimumSlack, 1, std::max(1, screen.width));
+  const int minHeight =
+      std::clamp(area.height - chrome_->height - kMinimumSlack, 1, std::max(1, screen.height));
   if (minWidth == minWidth_ && minHeight == minHeight_) return;
   minWidth_ = minWidth;
   minHeight_ = minHeight;
@@ -279,9 +306,41 @@ void GtkWindowPeer::HoldMinimumAtWorkArea() {
   gdk_window_set_geometry_hints(window, &geometry, GDK_HINT_MIN_SIZE);
 }
 
+void GtkWindowPeer::DropMinimum() {
+  holdMinimum_ = false;
+  if (minWidth_ == 0 && minHeight_ == 0) return;
+  minWidth_ = 0;
+  minHeight_ = 0;
+  GdkGeometry geometry{};
+  gtk_window_set_geometry_hints(Window(), nullptr, &geometry, static_cast<GdkWindowHints>(0));
+  if (GdkWindow* window = gtk_widget_get_window(window_))
+    gdk_window_set_geometry_hints(window, &geometry, static_cast<GdkWindowHints>(0));
+}
+
 void GtkWindowPeer::OnScreenChanged(GdkScreen*, gpointer data) {
   // A new monitor layout: the minimum follows the work area the window has now.
-  static_cast<GtkWindowPeer*>(data)->AwaitSettling();
+  WorkAreaChanged(static_cast<GtkWindowPeer*>(data));
+}
+
+void GtkWindowPeer::WorkAreaChanged(GtkWindowPeer* self) {
+  // At once, with the decorations as they were: a minimum larger than the new
+  // work area would keep some window managers from maximizing the window
+  // over it. The settled check learns them again and maximizes it again.
+  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
+  self->AwaitSettling();
+}
+
+GdkFilterReturn GtkWindowPeer::OnRootEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkWindowPeer*>(data);
+  const auto* event = static_cast<const XEvent*>(native);
+  if (event->type != PropertyNotify) return GDK_FILTER_CONTINUE;
+  GdkDisplay* display = gtk_widget_get_display(self->window_);
+  // Panels coming and going change the work area without any change of
+  // monitors: the window manager says so on the root window.
+  if (event->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(display, "_NET_WORKAREA") ||
+      event->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(display, "_GTK_WORKAREAS_D0"))
+    WorkAreaChanged(self);
+  return GDK_FILTER_CONTINUE;
 }
 
 gboolean GtkWindowPeer::OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) {

@@ -41,6 +41,8 @@ class GtkWindowPeer final : public backend::WindowPeer {
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void OnRealize(GtkWidget*, gpointer self);
   static void OnScreenChanged(GdkScreen*, gpointer self);
+  static GdkFilterReturn OnRootEvent(GdkXEvent*, GdkEvent*, gpointer self);
+  static void WorkAreaChanged(GtkWindowPeer* self);
   void ApplyDesign();
   // Whether the window manager's state says maximized, and whether the frame,
   // as placed now, covers the work area of its monitor.
@@ -50,8 +52,13 @@ class GtkWindowPeer final : public backend::WindowPeer {
   // window manager has left the window alone for a moment.
   void AwaitSettling();
   // Keeps the window's minimum size at the maximized size its monitor's work
-  // area allows, so that no restore shows a smaller frame.
-  void HoldMinimumAtWorkArea();
+  // area allows, so that no restore shows a smaller frame. `settled`: the
+  // window manager has left the window alone for a moment, so a maximized
+  // window's size tells what its decorations take.
+  void HoldMinimumAtWorkArea(bool settled = false);
+  // The form asked for a normal window: no minimum until it asks for a
+  // maximized one again.
+  void DropMinimum();
 
   TForm& form_;
   GtkWidget* window_;
@@ -72,6 +79,8 @@ class GtkWindowPeer final : public backend::WindowPeer {
   std::optional<GdkRectangle> chrome_;
   int minWidth_ = 0;
   int minHeight_ = 0;
+  bool holdMinimum_ = true;
+  bool rootFiltered_ = false;
 };
 
 }  // namespace vcl::gtk
