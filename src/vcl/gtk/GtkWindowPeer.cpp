@@ -277,13 +277,23 @@ void GtkWindowPeer::HoldMinimumAtWorkArea(bool settled) {
   const int height = gdk_window_get_height(window);
   // What the window manager's decorations (and, on Wayland, the panels) take
   // from the work area is known once the window has been seen maximized over
-  // it. Learnt at once the first time (a restore may follow the maximize
-  // closely), afterwards only once the window manager has left the window
-  // alone: just after the work area changed, the window still has the size of
-  // the old one.
-  if ((settled || !chrome_) && FlaggedMaximized() && CoversWorkArea()) {
-    chrome_ =
-        GdkRectangle{0, 0, std::max(0, area.width - width), std::max(0, area.height - height)};
+  // it. The state may come before the size: for one work area, the largest
+  // maximized width and height seen are the ones. When the work area changes, the window
+  // still has the size of the old one for a while: learnt again only once the
+  // window manager has left it alone.
+  const bool fullscreen = (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  if (FlaggedMaximized() && !fullscreen && CoversWorkArea()) {
+    const GdkRectangle seen{0, 0, std::max(0, area.width - width),
+                            std::max(0, area.height - height)};
+    const bool sameArea =
+        chrome_ && chromeArea_.width == area.width && chromeArea_.height == area.height;
+    if (sameArea) {
+      chrome_->width = std::min(chrome_->width, seen.width);
+      chrome_->height = std::min(chrome_->height, seen.height);
+    } else if (!chrome_ || settled) {
+      chrome_ = seen;
+      chromeArea_ = area;
+    }
   }
   if (!chrome_) return;
   // A window manager that restores the window (an unmaximize, a double-click

@@ -77,6 +77,8 @@ class GtkWindowPeer final : public backend::WindowPeer {
   int shortSettles_ = 0;
   // What decorations and panels take from the work area when maximized.
   std::optional<GdkRectangle> chrome_;
+  // The work area `chrome_` was learnt over.
+  GdkRectangle chromeArea_{};
   int minWidth_ = 0;
   int minHeight_ = 0;
   bool holdMinimum_ = true;
