@@ -96,9 +96,9 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
   }
 
   // The smallest frame (by area) the window manager gave the window since the
-  // watcher's mark, and whether it was short of the work area in either
-  // direction. The watcher records every size the X server reports, so a
-  // frame shown for a few milliseconds is not missed.
+  // watcher's mark. The watcher records every size the X server reports, as
+  // it happens (finer than looking every 10 ms), so a frame shown for a few
+  // milliseconds is not missed.
   std::optional<Rect> SmallestSinceMark(WindowId window) {
     std::optional<Rect> smallest;
     for (const Rect& frame : watcher_->FramesSinceMark(window)) {
@@ -114,21 +114,18 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
     const auto smallest = SmallestSinceMark(window);
     std::cout << "[measured] " << GetParam() << " smallest-frame-" << during << " "
               << Describe(smallest) << " (work area " << Describe(area) << ")\n";
-    if (!smallest) return;
-    // KWin restores a window to the size it had before it was maximized,
-    // whatever its minimum size: told, not checked, until the window's own
-    // restore size can be set there.
-    if (GetParam() == WindowManager::kKWin && during != "hand-over") {
-      std::cout << "[note] kwin restores below the window's minimum size\n";
-      return;
-    }
     // Within a pixel: the window's minimum stays that much under its maximized
     // size, as mutter refuses to maximize a window whose minimum is that size,
     // and a window manager drawing no borders (KWin) restores it to its minimum.
     constexpr int kSlack = 1;
-    EXPECT_TRUE(smallest->width >= area.width - kSlack && smallest->height >= area.height - kSlack)
-        << "during " << during << " a frame of " << Describe(smallest) << " was shown, work area "
-        << Describe(area) << "; seen: " << watcher_->History(window, true);
+    for (const Rect& frame : watcher_->FramesSinceMark(window)) {
+      if (frame.width <= 1 && frame.height <= 1) continue;  // not yet placed
+      if (frame.width >= area.width - kSlack && frame.height >= area.height - kSlack) continue;
+      ADD_FAILURE() << "during " << during << " a frame of " << Describe(frame)
+                    << " was shown, work area " << Describe(area)
+                    << "; seen: " << watcher_->History(window, true);
+      break;
+    }
   }
 
   // Whether `window`'s frame lies above `other`'s in the X server's stacking.

@@ -128,8 +128,26 @@ void GtkWindowPeer::Show() {
     lastHeight_ = form_.ClientHeight;
     form_.NotifyResize();
     shown_ = true;
+    if (form_.BorderStyle == bsSingle && initialState_ == wsMaximized) NormalSizeAtWorkArea();
   }
   gtk_widget_show(window_);
+}
+
+void GtkWindowPeer::NormalSizeAtWorkArea() {
+  // The size a window manager restores a window to is the one it had before
+  // it was maximized, and some (KWin) pay no heed to its minimum size then: a
+  // window maximized from its first showing never had another size than its
+  // design size, unless its normal size is its work area's.
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  if (area.width <= 0 || area.height <= 0) return;
+  gtk_window_set_default_size(Window(), std::max(area.width, form_.ClientWidth),
+                              std::max(area.height, form_.ClientHeight));
 }
 
 bool GtkWindowPeer::FlaggedMaximized() const {

@@ -44,6 +44,8 @@ class GtkWindowPeer final : public backend::WindowPeer {
   static GdkFilterReturn OnRootEvent(GdkXEvent*, GdkEvent*, gpointer self);
   static void WorkAreaChanged(GtkWindowPeer* self);
   void ApplyDesign();
+  // Gives a window shown maximized its work area's size as its normal size.
+  void NormalSizeAtWorkArea();
   // Whether the window manager's state says maximized, and whether the frame,
   // as placed now, covers the work area of its monitor.
   bool FlaggedMaximized() const;
