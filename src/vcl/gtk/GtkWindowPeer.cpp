@@ -146,8 +146,12 @@ void GtkWindowPeer::NormalSizeAtWorkArea() {
   GdkRectangle area{};
   gdk_monitor_get_workarea(monitor, &area);
   if (area.width <= 0 || area.height <= 0) return;
-  gtk_window_set_default_size(Window(), std::max(area.width, form_.ClientWidth),
-                              std::max(area.height, form_.ClientHeight));
+  // A pixel short of it: KWin takes a window as large as the work area for
+  // one it must maximize itself, and then keeps no size to restore it to (it
+  // restores such a window to two thirds of the work area).
+  normalWidth_ = std::max(area.width - kMinimumSlack, form_.ClientWidth);
+  normalHeight_ = std::max(area.height - kMinimumSlack, form_.ClientHeight);
+  gtk_window_set_default_size(Window(), normalWidth_, normalHeight_);
 }
 
 bool GtkWindowPeer::FlaggedMaximized() const {
@@ -300,7 +304,10 @@ void GtkWindowPeer::HoldMinimumAtWorkArea(bool settled) {
   // still has the size of the old one for a while: learnt again only once the
   // window manager has left it alone.
   const bool fullscreen = (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-  if (FlaggedMaximized() && !fullscreen && CoversWorkArea()) {
+  // Nor does the normal size tell anything before the window manager has left
+  // it alone: it is the work area's, and may come with the maximized state.
+  const bool normalSize = width == normalWidth_ && height == normalHeight_;
+  if (FlaggedMaximized() && !fullscreen && (settled || !normalSize) && CoversWorkArea()) {
     const GdkRectangle seen{0, 0, std::max(0, area.width - width),
                             std::max(0, area.height - height)};
     const bool sameArea =

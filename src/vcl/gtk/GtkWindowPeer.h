@@ -83,6 +83,9 @@ class GtkWindowPeer final : public backend::WindowPeer {
   GdkRectangle chromeArea_{};
   int minWidth_ = 0;
   int minHeight_ = 0;
+  // The normal size given to a window shown maximized (NormalSizeAtWorkArea).
+  int normalWidth_ = -1;
+  int normalHeight_ = -1;
   bool holdMinimum_ = true;
   bool rootFiltered_ = false;
 };
