@@ -128,30 +128,8 @@ void GtkWindowPeer::Show() {
     lastHeight_ = form_.ClientHeight;
     form_.NotifyResize();
     shown_ = true;
-    if (form_.BorderStyle == bsSingle && initialState_ == wsMaximized) NormalSizeAtWorkArea();
   }
   gtk_widget_show(window_);
-}
-
-void GtkWindowPeer::NormalSizeAtWorkArea() {
-  // The size a window manager restores a window to is the one it had before
-  // it was maximized, and some (KWin) pay no heed to its minimum size then: a
-  // window maximized from its first showing never had another size than its
-  // design size, unless its normal size is its work area's.
-  GdkDisplay* display = gtk_widget_get_display(window_);
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0)
-    monitor = gdk_display_get_monitor(display, 0);
-  if (monitor == nullptr) return;
-  GdkRectangle area{};
-  gdk_monitor_get_workarea(monitor, &area);
-  if (area.width <= 0 || area.height <= 0) return;
-  // A pixel short of it: KWin takes a window as large as the work area for
-  // one it must maximize itself, and then keeps no size to restore it to (it
-  // restores such a window to two thirds of the work area).
-  normalWidth_ = std::max(area.width - kMinimumSlack, form_.ClientWidth);
-  normalHeight_ = std::max(area.height - kMinimumSlack, form_.ClientHeight);
-  gtk_window_set_default_size(Window(), normalWidth_, normalHeight_);
 }
 
 bool GtkWindowPeer::FlaggedMaximized() const {
@@ -304,10 +282,7 @@ void GtkWindowPeer::HoldMinimumAtWorkArea(bool settled) {
   // still has the size of the old one for a while: learnt again only once the
   // window manager has left it alone.
   const bool fullscreen = (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-  // Nor does the normal size tell anything before the window manager has left
-  // it alone: it is the work area's, and may come with the maximized state.
-  const bool normalSize = width == normalWidth_ && height == normalHeight_;
-  if (FlaggedMaximized() && !fullscreen && (settled || !normalSize) && CoversWorkArea()) {
+  if (FlaggedMaximized() && !fullscreen && CoversWorkArea()) {
     const GdkRectangle seen{0, 0, std::max(0, area.width - width),
                             std::max(0, area.height - height)};
     const bool sameArea =

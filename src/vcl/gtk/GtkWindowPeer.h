@@ -44,8 +44,6 @@ class GtkWindowPeer final : public backend::WindowPeer {
   static GdkFilterReturn OnRootEvent(GdkXEvent*, GdkEvent*, gpointer self);
   static void WorkAreaChanged(GtkWindowPeer* self);
   void ApplyDesign();
-  // Gives a window shown maximized its work area's size as its normal size.
-  void NormalSizeAtWorkArea();
   // Whether the window manager's state says maximized, and whether the frame,
   // as placed now, covers the work area of its monitor.
   bool FlaggedMaximized() const;
@@ -83,9 +81,6 @@ class GtkWindowPeer final : public backend::WindowPeer {
   GdkRectangle chromeArea_{};
   int minWidth_ = 0;
   int minHeight_ = 0;
-  // The normal size given to a window shown maximized (NormalSizeAtWorkArea).
-  int normalWidth_ = -1;
-  int normalHeight_ = -1;
   bool holdMinimum_ = true;
   bool rootFiltered_ = false;
 };
