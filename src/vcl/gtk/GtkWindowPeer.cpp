@@ -260,6 +260,13 @@ gboolean GtkWindowPeer::OnSettled(gpointer data) {
   // border must not keep: tell the form the size as it settled, even when no
   // size notification came at the end of the drag (none does under KWin).
   self->maximizedShort_ = self->FlaggedMaximized();
+  // A resize of the window manager's that stopped at the minimum and left the
+  // window flagged maximized (KWin's gesture): the minimum goes while the form
+  // maximizes the window again, and comes back with the maximized size.
+  if (self->maximizedShort_ && self->minWidth_ > 0 &&
+      gdk_window_get_width(window) == self->minWidth_ &&
+      gdk_window_get_height(window) == self->minHeight_)
+    self->ClearMinimumHints();
   self->form_.NotifyResize();
   return G_SOURCE_REMOVE;
 }
@@ -318,6 +325,10 @@ void GtkWindowPeer::HoldMinimumAtWorkArea(bool settled) {
 
 void GtkWindowPeer::DropMinimum() {
   holdMinimum_ = false;
+  ClearMinimumHints();
+}
+
+void GtkWindowPeer::ClearMinimumHints() {
   if (minWidth_ == 0 && minHeight_ == 0) return;
   minWidth_ = 0;
   minHeight_ = 0;

@@ -59,6 +59,8 @@ class GtkWindowPeer final : public backend::WindowPeer {
   // The form asked for a normal window: no minimum until it asks for a
   // maximized one again.
   void DropMinimum();
+  // Takes the minimum off the window, to be set again at the next change.
+  void ClearMinimumHints();
 
   TForm& form_;
   GtkWidget* window_;
