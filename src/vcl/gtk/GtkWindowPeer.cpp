@@ -268,6 +268,9 @@ gboolean GtkWindowPeer::OnSettled(gpointer data) {
       gdk_window_get_height(window) == self->minHeight_)
     self->ClearMinimumHints();
   self->form_.NotifyResize();
+  // Looked at again even when nothing changes: a window manager that takes the
+  // window for maximized already may ignore the first request without a word.
+  if (self->settleSource_ == 0) self->settleSource_ = g_timeout_add(kSettleMs * 2, OnSettled, self);
   return G_SOURCE_REMOVE;
 }
 
