@@ -315,7 +315,7 @@ check "icacls got other arguments: $(cat "$calls" 2> /dev/null)" \
 check "the log lacks icacls's message" grep -qF '    C:\Program Files\Ostrel\Vorla\temp\dragged: Access is denied.' "$log"
 check "the log lacks the exit code" grep -qx $'    Exit code: 5\r' "$log"
 expect_no_commands_for_people
-check "the log does not say what failed" grep -qF 'Failed: let every user drop files' "$log"
+check "the log does not say what failed" grep -qF 'Failed: Setup could not let every user drop files into' "$log"
 if grep -qx $'Done\r' "$log"; then
   fail "the log of the failed installation says Done"
 fi

@@ -286,8 +286,9 @@ TEST_F(CopyQueueTest, TheBarCountsTheBytesOfAFileOfAnyScript) {
     });
     return text != nullptr;
   })) << "no progress shown";
-  // The bytes part comes only with a size, which only a file found by its name has.
-  EXPECT_NE(TextOf(text).find(L" files, "), std::wstring::npos)
+  // The bytes part comes only with a size, which only a file found by its name has
+  // ("... 0 of 1 file, 0 bytes of 4.00 MB").
+  EXPECT_NE(TextOf(text).find(L" of 1 file, "), std::wstring::npos)
       << "the file's size was not found: " << os::win32::WideToUtf8(TextOf(text));
   gate.OpenAll();
   ASSERT_TRUE(PumpUntil([&] { return done_ > 0; }));
