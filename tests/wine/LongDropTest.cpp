@@ -25,7 +25,7 @@ namespace ostrel::wine {
 namespace {
 
 // Enough that copying the drop on the window's thread holds it for seconds.
-constexpr LONGLONG kFileSize = 512LL * 1024 * 1024;
+constexpr LONGLONG kFileSize = 1536LL * 1024 * 1024;
 constexpr int kFiles = 3;
 // The window must answer a message within this, every time it is asked.
 constexpr UINT kAnswerMs = 500;

@@ -39,6 +39,12 @@ if [[ -z "${OSTREL_PRIVATE_NETWORK:-}" ]]; then
   fi
 fi
 
+# Wine keeps the user's language in its prefix once a run has set it: a run in
+# another language gets a prefix of its own, so that the English runs after it
+# stay English.
+if [[ -n "${OSTREL_WINE_PREFIX_LANGUAGE:-}" ]]; then
+  prefix="$prefix-$OSTREL_WINE_PREFIX_LANGUAGE"
+fi
 mkdir -p "$(dirname "$prefix")"
 prefix=$(cd "$(dirname "$prefix")" && pwd)/$(basename "$prefix")
 export WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all
