@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -143,6 +144,37 @@ class DropTest : public LauncherTest {
   // The stand-in serving the drop folder, and the launcher with its start page
   // painted (or, with `startPage`, that page shown instead). Returns the
   // launcher's page area.
+  // A share under the sources whose reads never answer (a hung network share),
+  // unmounted when it goes.
+  struct StalledShare {
+    StalledShare(fs::path at, Process mounted) : path(std::move(at)), mount(std::move(mounted)) {}
+    StalledShare(const StalledShare&) = delete;
+    StalledShare& operator=(const StalledShare&) = delete;
+    ~StalledShare() {
+      mount.Terminate();
+      ::umount2(path.c_str(), MNT_DETACH);
+    }
+    fs::path path;
+    Process mount;
+  };
+
+  // nullptr, with the reason in `whyNot`, where this machine cannot mount one.
+  std::unique_ptr<StalledShare> MountStalledShare(std::string& whyNot) {
+    if (::getuid() != 0 || !fs::exists("/dev/fuse")) {
+      whyNot = "mounting needs root and FUSE";
+      return nullptr;
+    }
+    const fs::path path = sources_ / "share";
+    fs::create_directories(path);
+    auto share = std::make_unique<StalledShare>(
+        path, XSession().Start({OSTREL_STALLEDMOUNT_PATH, path.string()}, {}, true));
+    if (share->mount.ReadLine(10s) != std::optional<std::string>("ready")) {
+      whyNot = "no FUSE mount here: " + XSession().LogText(share->mount);
+      return nullptr;
+    }
+    return share;
+  }
+
   Rect StartLauncher(const std::string& startPage = {}) {
     std::vector<std::string> appArgs{"--drop-folder", DropFolder().string()};
     if (!startPage.empty()) appArgs.insert(appArgs.end(), {"--start-redirect", startPage});
@@ -511,20 +543,10 @@ TEST_F(DropTest, ClosingTheWindowDuringALongDropAsksWhetherToStopTheCopies) {
 // return. The window stays alive after Cancel, closing ends the launcher within
 // two seconds all the same, and the drop folder is left as it was.
 TEST_F(DropTest, ASourceThatStopsAnsweringHoldsUpNeitherTheWindowNorTheClose) {
-  if (::getuid() != 0 || !fs::exists("/dev/fuse")) GTEST_SKIP() << "mounting needs root and FUSE";
-  const fs::path share = sources_ / "share";
-  fs::create_directories(share);
-  Process mount = XSession().Start({OSTREL_STALLEDMOUNT_PATH, share.string()}, {}, true);
-  if (mount.ReadLine(10s) != std::optional<std::string>("ready"))
-    GTEST_SKIP() << "no FUSE mount here: " << XSession().LogText(mount);
-  struct Unmount {
-    Process& mount;
-    fs::path share;
-    ~Unmount() {
-      mount.Terminate();
-      ::umount2(share.c_str(), MNT_DETACH);
-    }
-  } unmount{mount, share};
+  std::string whyNot;
+  const std::unique_ptr<StalledShare> stalled = MountStalledShare(whyNot);
+  if (!stalled) GTEST_SKIP() << whyNot;
+  const fs::path& share = stalled->path;
 
   const Rect page = StartLauncher();
   ASSERT_FALSE(page.empty());
@@ -571,20 +593,10 @@ class AccessibleDropTest : public DropTest {
 
 TEST_F(AccessibleDropTest, TheCopyBarsProgressIsReadWithItsValueTextAndCancel) {
   if (!AccessibleTree::ToolBuilt()) GTEST_SKIP() << "the AT-SPI reader is not built";
-  if (::getuid() != 0 || !fs::exists("/dev/fuse")) GTEST_SKIP() << "mounting needs root and FUSE";
-  const fs::path share = sources_ / "share";
-  fs::create_directories(share);
-  Process mount = XSession().Start({OSTREL_STALLEDMOUNT_PATH, share.string()}, {}, true);
-  if (mount.ReadLine(10s) != std::optional<std::string>("ready"))
-    GTEST_SKIP() << "no FUSE mount here: " << XSession().LogText(mount);
-  struct Unmount {
-    Process& mount;
-    fs::path share;
-    ~Unmount() {
-      mount.Terminate();
-      ::umount2(share.c_str(), MNT_DETACH);
-    }
-  } unmount{mount, share};
+  std::string whyNot;
+  const std::unique_ptr<StalledShare> stalled = MountStalledShare(whyNot);
+  if (!stalled) GTEST_SKIP() << whyNot;
+  const fs::path& share = stalled->path;
   // As large as the held file, and a hole: copied in a moment.
   const fs::path first = sources_ / "first.bin";
   WriteFile(first, "");
