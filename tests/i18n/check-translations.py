@@ -20,6 +20,10 @@ import subprocess
 import sys
 import tempfile
 
+# The catalogs are read as the build reads them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from po import read_po  # noqa: E402
+
 # Call -> the positions of its arguments that are shown (None: all of them).
 SHOWN_ARGUMENTS = {
     "gtk_label_new": [0], "gtk_label_new_with_mnemonic": [0], "gtk_label_set_text": [1],
@@ -211,63 +215,6 @@ def unmarked_texts(root):
                 path = os.path.join(folder, file)
                 problems += scan_file(path, os.path.relpath(path, root))
     return problems
-
-
-def unquote(text):
-    out, i = [], 0
-    while i < len(text):
-        if text[i] == "\\" and i + 1 < len(text):
-            out.append({"n": "\n", "t": "\t"}.get(text[i + 1], text[i + 1]))
-            i += 2
-        else:
-            out.append(text[i])
-            i += 1
-    return "".join(out)
-
-
-def read_po(path):
-    """Entries of a .po/.pot: dicts with msgid, plural, msgstr (list), fuzzy, places."""
-    entries, entry, field = [], None, None
-
-    def finish():
-        if entry is not None and entry.get("msgid") is not None:
-            entries.append(entry)
-
-    for raw in open(path, encoding="utf-8"):
-        line = raw.rstrip("\n")
-        if line.startswith("#~"):
-            continue
-        if not line.strip():
-            finish()
-            entry, field = None, None
-            continue
-        if entry is None:
-            entry = {"msgid": None, "plural": None, "msgctxt": None, "msgstr": {},
-                     "fuzzy": False, "places": []}
-        if line.startswith("#,"):
-            entry["fuzzy"] = entry["fuzzy"] or "fuzzy" in line
-        elif line.startswith("#:"):
-            entry["places"] += line[2:].split()
-        elif line.startswith("#"):
-            continue
-        else:
-            m = re.match(r'^(msgctxt|msgid_plural|msgid|msgstr(?:\[(\d+)\])?)\s+"(.*)"$', line)
-            if m:
-                key = m.group(1)
-                if key.startswith("msgstr"):
-                    field = ("msgstr", int(m.group(2) or 0))
-                    entry["msgstr"][field[1]] = unquote(m.group(3))
-                else:
-                    field = ({"msgid_plural": "plural"}.get(key, key), None)
-                    entry[field[0]] = unquote(m.group(3))
-            elif line.startswith('"') and field is not None:
-                value = unquote(line[1:-1])
-                if field[0] == "msgstr":
-                    entry["msgstr"][field[1]] += value
-                else:
-                    entry[field[0]] += value
-    finish()
-    return [e for e in entries if e["msgid"] != "" or e["msgctxt"]]
 
 
 def placeholders(text):
