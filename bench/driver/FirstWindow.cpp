@@ -23,9 +23,14 @@ constexpr const char* kLauncher = "ostrel";
 constexpr const char* kBareWindow = "gtk-window";
 constexpr const char* kServerUp = "server up";
 constexpr const char* kServerDown = "server down";
-// Often enough to time a window to a frame or two, seldom enough that the
-// screen reads (4 MB each) leave the candidate most of the machine.
-constexpr auto kPollInterval = 15ms;
+// Until the window shows, only the window list is read (a few round trips), so
+// the map is timed to a millisecond: at 15 ms a bare window's map (~70 ms)
+// and one a poll later differ by 1.2x from the polling alone.
+constexpr auto kMapPollInterval = 1ms;
+// Then the screen is read (4 MB at most each time): often enough to time a
+// frame to a few milliseconds, seldom enough to leave the candidate most of
+// the machine.
+constexpr auto kFramePollInterval = 4ms;
 // A frame is on the screen when most of the window's area has changed from the
 // desktop under it; the tolerance absorbs dithering, not content.
 constexpr double kPaintedFraction = 0.5;
@@ -89,7 +94,7 @@ FirstWindowSample MeasureOne(e2e::Session& session, const Candidate& candidate,
         if (times && times->size() > knownPaints) break;
       }
     }
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(window ? kFramePollInterval : kMapPollInterval);
   }
   if (std::isnan(sample.frameMs)) {
     notes.push_back(candidate.name + (serverUp ? " (server up)" : " (server down)") +
