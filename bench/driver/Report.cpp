@@ -136,9 +136,15 @@ void SessionBusChecks(const SessionBusResults& results, std::vector<Check>& chec
 
 // An accessibility bus that never answers against a bus without one: GTK and
 // the engine used to wait out D-Bus's timeout for it. The same private bus
-// but for the hanging service, so that the ratio is the stall's alone.
+// but for the hanging service, so that the difference is the stall's alone.
+// The launcher gives the bus half a second to answer before it starts the
+// engine without it: that wait, and a fifth more, is all a stall may cost.
+// (A shorter wait would cost the pages their screen reader wherever starting
+// the bus takes longer, 0.1-0.2 s on a loaded machine.)
 void AccessibilityBusCheck(const SessionBusResults& results, std::vector<Check>& checks) {
-  const char* target = "start with a stalled accessibility bus <= 1.2x without one";
+  constexpr double kBusWaitMs = 500;
+  const char* target =
+      "start with a stalled accessibility bus <= without one + 1.2x its 0.5 s wait";
   const auto* none = FindVariant(results, "no-services");
   const auto* stalled = FindVariant(results, "a11y-hangs");
   const double noneMedian = none != nullptr ? MedianOrNaN(none->firstPaintMs) : NAN;
@@ -147,11 +153,11 @@ void AccessibilityBusCheck(const SessionBusResults& results, std::vector<Check>&
     checks.push_back({target, "", std::nullopt});
     return;
   }
-  const double ratio = stalledMedian / noneMedian;
+  const double costMs = stalledMedian - noneMedian;
   checks.push_back({target,
-                    Fixed(ratio, 2) + "x (" + Fixed(stalledMedian, 0) + " ms, without " +
+                    Fixed(costMs, 0) + " ms more (" + Fixed(stalledMedian, 0) + " ms, without " +
                         Fixed(noneMedian, 0) + " ms)",
-                    ratio <= 1.2});
+                    costMs <= 1.2 * kBusWaitMs});
 }
 
 void RecoveryChecks(const RecoveryResults& results, std::vector<Check>& checks) {

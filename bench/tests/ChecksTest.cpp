@@ -216,8 +216,8 @@ TEST(ChecksTest, AStalledAccessibilityBusIsHeldAgainstABusWithoutOne) {
     std::optional<bool> meets;
   };
   const Case cases[] = {
-      {{1100, 1200, 26000}, true},
-      {{1100, 1201, 1300}, false},
+      {{1500, 1600, 26000}, true},
+      {{1500, 1601, 1700}, false},
       {{25000}, false},
       {{kNaN}, std::nullopt},
   };
