@@ -79,8 +79,8 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   AskAboutHungPages(view_);
   ChooseFilesOurselves(view_);
   AskForPermissions(view_);
+  // Shown once it has an address to load (see addressGiven_).
   parent.AddClientWidget(widget);
-  gtk_widget_show(widget);
   // Over the page, in its top right corner.
   parent.AddClientWidget(findBar_.Widget());
   gtk_widget_set_halign(findBar_.Widget(), GTK_ALIGN_END);
@@ -107,6 +107,7 @@ void WebKitBrowserPeer::Navigate(const std::u16string& url) {
   const std::string uri = ToUtf8(url);
   if (firstAddress_.empty()) firstAddress_ = uri;
   webkit_web_view_load_uri(view_, uri.c_str());
+  if (!std::exchange(addressGiven_, true)) ApplyVisibility();
 }
 
 void WebKitBrowserPeer::Stop() {
@@ -142,7 +143,7 @@ void WebKitBrowserPeer::SetVisible(bool visible) {
 
 void WebKitBrowserPeer::ApplyVisibility() {
   GtkWidget* view = GTK_WIDGET(view_);
-  const bool visible = wantVisible_ && !engineGone_ && !loadFailedSinceCommit_;
+  const bool visible = wantVisible_ && addressGiven_ && !engineGone_ && !loadFailedSinceCommit_;
   if (visible == (gtk_widget_get_visible(view) != FALSE)) return;
   // The view's place as its window's focus counts, whether or not the window is
   // active (a dialog of the launcher's may be).

@@ -89,6 +89,11 @@ class WebKitBrowserPeer final : public BrowserPeer {
   // but the logo, which lies beneath it anyway, and a view shown then draws
   // white until its web process, perhaps slow on a busy machine, has drawn.
   bool wantVisible_ = true;
+  // The view shows from its first address on. The engine counts a view shown
+  // before its first load as a page out of sight in the web process that load
+  // starts, and then has that process answer a responsiveness check 20 s,
+  // 60 s, 140 s ... later: wake-ups of both processes while the page idles.
+  bool addressGiven_ = false;
   bool engineGone_ = false;
   bool loadFailedSinceCommit_ = false;
   // The view had the keyboard focus when it was hidden, and gets it back when
