@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "harness/Fixture.h"
 #include "support/Wait.h"
@@ -94,6 +95,46 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
     return false;
   }
 
+  // The smallest frame (by area) the window manager gave the window since the
+  // watcher's mark. The watcher records every size the X server reports, as
+  // it happens (finer than looking every 10 ms), so a frame shown for a few
+  // milliseconds is not missed.
+  std::optional<Rect> SmallestSinceMark(WindowId window) {
+    std::optional<Rect> smallest;
+    for (const Rect& frame : watcher_->FramesSinceMark(window)) {
+      if (frame.width <= 1 && frame.height <= 1) continue;  // not yet placed
+      if (!smallest || static_cast<long long>(frame.width) * frame.height <
+                           static_cast<long long>(smallest->width) * smallest->height)
+        smallest = frame;
+    }
+    return smallest;
+  }
+  void ExpectNoSmallFrame(WindowId window, const std::string& during) {
+    const Rect area = WorkArea();
+    const auto smallest = SmallestSinceMark(window);
+    std::cout << "[measured] " << GetParam() << " smallest-frame-" << during << " "
+              << Describe(smallest) << " (work area " << Describe(area) << ")\n";
+    // KWin restores a window to the size it had before it was maximized,
+    // whatever its minimum size: told, not checked. (A normal size at the work
+    // area's does not help: KWin then restores to two thirds of the work area.)
+    if (GetParam() == WindowManager::kKWin && during != "hand-over") {
+      std::cout << "[note] kwin restores below the window's minimum size\n";
+      return;
+    }
+    // Within a pixel: the window's minimum stays that much under its maximized
+    // size, as mutter refuses to maximize a window whose minimum is that size,
+    // and a window manager drawing no borders (KWin) restores it to its minimum.
+    constexpr int kSlack = 1;
+    for (const Rect& frame : watcher_->FramesSinceMark(window)) {
+      if (frame.width <= 1 && frame.height <= 1) continue;  // not yet placed
+      if (frame.width >= area.width - kSlack && frame.height >= area.height - kSlack) continue;
+      ADD_FAILURE() << "during " << during << " a frame of " << Describe(frame)
+                    << " was shown, work area " << Describe(area)
+                    << "; seen: " << watcher_->History(window, true);
+      break;
+    }
+  }
+
   // Whether `window`'s frame lies above `other`'s in the X server's stacking.
   bool Above(WindowId window, WindowId other) {
     const auto top = watcher_->FrameOf(window);
@@ -139,7 +180,10 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
         << "; seen: " << watcher_->History(window);
   }
 
-  // A request to restore it to normal size undoes itself.
+  // A request to restore it to normal size undoes itself. It comes a moment
+  // after the window showed maximized, as a user's would: the window learns
+  // the size its decorations leave it only from the window manager's maximize.
+  std::this_thread::sleep_for(300ms);
   // (A request the window manager drops while it settles is asked again.)
   auto asked = Clock::now();
   bool restored = false;
@@ -155,6 +199,30 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
     Measured("unmaximize-undone", unmaximizeUndone);
   else
     std::cout << "[note] " << manager << ": the restore was never seen carried out\n";
+  ExpectNoSmallFrame(window, "unmaximize");
+
+  // A double-click on the title bar, the window manager's own restore: no
+  // smaller frame either, and the window back maximized.
+  const auto client = X().Geometry(window);
+  const auto frameNow = Frame(window);
+  ASSERT_TRUE(client.has_value() && frameNow.has_value());
+  if (client->y - frameNow->y < 4) {
+    std::cout << "[note] " << manager << ": no title bar on the maximized window\n";
+  } else {
+    watcher_->Mark();
+    asked = Clock::now();
+    UserInput().DoubleClick({frameNow->x + frameNow->width / 2, (frameNow->y + client->y) / 2});
+    X().Sync();
+    const bool toggled = CarriedOut(window);
+    const long long doubleClickUndone = UntilMaximized(window, asked);
+    EXPECT_GE(doubleClickUndone, 0) << "title-bar restore not undone: " << Where(window);
+    if (toggled)
+      Measured("titlebar-restore-undone", doubleClickUndone);
+    else
+      std::cout << "[note] " << manager
+                << ": the title-bar double-click was not seen carried out\n";
+    ExpectNoSmallFrame(window, "titlebar-double-click");
+  }
 
   // The window manager's own resizing: a request from a pager, then the
   // window manager's mouse gesture for resizing. (None of the five carries
@@ -229,12 +297,9 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   EXPECT_EQ(X().UserTime(window), std::optional<unsigned long>(clickTime))
       << "_NET_WM_USER_TIME on the window: "
       << testing::PrintToString(X().Cardinals(window, "_NET_WM_USER_TIME"));
-  // Whether it came back at its maximized size all the way: told, not
-  // checked, as xfwm4 now and then shows it once at its normal size first.
-  if (ShrankSinceMark(window)) {
-    std::cout << "[note] " << manager << ": came back through a frame short of the work area: "
-              << watcher_->History(window, true) << "\n";
-  }
+  // It came back at its maximized size all the way: no window manager
+  // restores it through a frame short of the work area.
+  ExpectNoSmallFrame(window, "hand-over");
   X().DestroyWindow(other);
   EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
 
