@@ -240,24 +240,52 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   else
     std::cout << "[note] " << manager << " ignores _NET_MOVERESIZE_WINDOW on a maximized window\n";
 
+  // The gesture twice: quick, and held still half-way for longer than the
+  // window keeps asking a window manager that ignores it (which it does
+  // while its resize holds the pointer): let go, the window is back maximized.
   const ResizeGesture gesture = ResizeGestureOf(manager);
-  if (gesture.button != 0) {
+  struct Hold {
+    const char* name;
+    Millis still;
+  };
+  for (const Hold hold : {Hold{"drag", 0ms}, Hold{"held-drag", 2500ms}}) {
+    if (gesture.button == 0) break;
     const auto frame = Frame(window);
     ASSERT_TRUE(frame.has_value());
     const Point from{frame->x + frame->width * 3 / 4, frame->y + frame->height * 3 / 4};
+    const Point halfWay{from.x - frame->width / 8, from.y - frame->height / 8};
     const Point to{from.x - frame->width / 4, from.y - frame->height / 4};
+    const auto button = static_cast<Button>(gesture.button);
     watcher_->Mark();
     UserInput().MoveTo(from);
     UserInput().KeyDown(Input::Keysym(gesture.modifierKey));
-    UserInput().Drag(from, to, 20, 15ms, static_cast<Button>(gesture.button));
+    if (hold.still == 0ms) {
+      UserInput().Drag(from, to, 20, 15ms, button);
+    } else {
+      UserInput().Press(button);
+      for (int step = 1; step <= 10; ++step) {
+        std::this_thread::sleep_for(15ms);
+        UserInput().MoveTo(
+            {from.x + (halfWay.x - from.x) * step / 10, from.y + (halfWay.y - from.y) * step / 10});
+      }
+      std::this_thread::sleep_for(hold.still);
+      for (int step = 1; step <= 10; ++step) {
+        std::this_thread::sleep_for(15ms);
+        UserInput().MoveTo({halfWay.x + (to.x - halfWay.x) * step / 10,
+                            halfWay.y + (to.y - halfWay.y) * step / 10});
+      }
+      std::this_thread::sleep_for(15ms);
+      UserInput().Release(button);
+    }
     const auto lastMotion = Clock::now();
     UserInput().KeyUp(Input::Keysym(gesture.modifierKey));
     X().Sync();
     const bool dragged = CarriedOut(window);
     const long long dragUndone = UntilMaximized(window, lastMotion);
-    EXPECT_GE(dragUndone, 0) << "resize gesture not undone: " << Where(window);
+    EXPECT_GE(dragUndone, 0) << hold.name << " gesture not undone: " << Where(window)
+                             << "; seen: " << watcher_->History(window, true);
     if (dragged)
-      Measured("drag-undone", dragUndone);
+      Measured(std::string(hold.name) + "-undone", dragUndone);
     else
       std::cout << "[note] " << manager << " does not resize a maximized window on its gesture\n";
   }
@@ -292,8 +320,12 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
                     << X().ActiveWindow().value_or(0) << " (the window is " << window
                     << "), in front " << Above(window, other);
   if (back) Measured("second-start-restore", MillisSince(secondSpawned));
-  EXPECT_EQ(X().Utf8Property(window, "_NET_STARTUP_ID"),
-            std::optional<std::string>(startupId + "_TIME" + std::to_string(clickTime)));
+  // The window takes the start's id when the hand-over reaches it, which may
+  // come after it shows in front: a window manager that kept the focus from
+  // the other program's window (xfwm4, now and then) leaves it there.
+  const std::optional<std::string> handedId = startupId + "_TIME" + std::to_string(clickTime);
+  WaitUntil([&] { return X().Utf8Property(window, "_NET_STARTUP_ID") == handedId; }, 5s, 5ms);
+  EXPECT_EQ(X().Utf8Property(window, "_NET_STARTUP_ID"), handedId);
   EXPECT_EQ(X().UserTime(window), std::optional<unsigned long>(clickTime))
       << "_NET_WM_USER_TIME on the window: "
       << testing::PrintToString(X().Cardinals(window, "_NET_WM_USER_TIME"));

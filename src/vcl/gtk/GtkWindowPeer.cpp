@@ -18,9 +18,14 @@ namespace {
 // counts as settled: longer than the gap between the steps of a drag, short
 // enough that a drag it must undo ends within half a second.
 constexpr guint kSettleMs = 120;
-// Settled checks in a row after which a window manager that never lets the
-// window cover its work area is left alone, rather than asked forever.
-constexpr int kMaxShortSettles = 6;
+// Looks in a row that found the window as the look before left it, still
+// not maximized, after which a window manager that ignores the request is
+// left alone rather than asked forever.
+constexpr int kMaxUnchangedLooks = 6;
+// Looks in a row without the window maximized after which the window is left
+// alone whatever changes: a window manager that answers every request with a
+// size of its own (a tiling one) is not asked forever either.
+constexpr int kMaxLooks = 40;
 // How far the minimum size stays below the maximized size: window managers
 // (mutter) refuse to maximize a window whose minimum is as large as that.
 constexpr int kMinimumSlack = 1;
@@ -183,9 +188,12 @@ void GtkWindowPeer::SetWindowState(TWindowState state) {
     case wsMaximized:
       holdMinimum_ = true;
       gtk_window_deiconify(window);
-      // A window manager ignores a maximize request for a window it flags as
-      // maximized already, whatever its size: the flag goes first.
-      if (shown_ && FlaggedMaximized()) gtk_window_unmaximize(window);
+      // A window manager ignores a maximize request for a window it takes for
+      // maximized already, whatever its size: the flag goes first. It may
+      // take it so without saying (xfwm4, after its resize gesture, keeps the
+      // window at the maximized size without the state and ignores the
+      // request): once a request went unanswered, the flag goes first too.
+      if (shown_ && (FlaggedMaximized() || looks_ > 1)) gtk_window_unmaximize(window);
       gtk_window_maximize(window);
       break;
     case wsMinimized:
@@ -265,10 +273,10 @@ gboolean GtkWindowPeer::OnSettled(gpointer data) {
   // maximized state it is a restore like any other.
   if (self->form_.BorderStyle != bsSingle || (gdk_window_get_state(window) & kOwnSize) != 0 ||
       (self->FlaggedMaximized() && self->CoversWorkArea())) {
-    self->shortSettles_ = 0;
+    self->ForgetLooks();
     return G_SOURCE_REMOVE;
   }
-  if (++self->shortSettles_ > kMaxShortSettles) return G_SOURCE_REMOVE;
+  if (!self->CountLook()) return G_SOURCE_REMOVE;
   // The window manager has finished with a size that a window with a single
   // border must not keep: tell the form the size as it settled, even when no
   // size notification came at the end of the drag (none does under KWin).
@@ -281,10 +289,34 @@ gboolean GtkWindowPeer::OnSettled(gpointer data) {
       gdk_window_get_height(window) == self->minHeight_)
     self->ClearMinimumHints();
   self->form_.NotifyResize();
-  // Looked at again even when nothing changes: a window manager that takes the
-  // window for maximized already may ignore the first request without a word.
+  // Looked at again even when nothing changes, for as long as the window is
+  // not flagged maximized: a window manager may ignore the request without a
+  // word, because it takes the window for maximized already or because it is
+  // still in the middle of its own resize.
   if (self->settleSource_ == 0) self->settleSource_ = g_timeout_add(kSettleMs * 2, OnSettled, self);
   return G_SOURCE_REMOVE;
+}
+
+bool GtkWindowPeer::CountLook() {
+  GdkWindow* window = gtk_widget_get_window(window_);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  const GdkWindowState state = gdk_window_get_state(window);
+  // A look that finds the window other than the last one left it: the window
+  // manager is still at work on it (a user's slow drag), so the requests it
+  // ignored meanwhile do not count against the next ones.
+  const bool unchanged = looks_ > 0 && state == lastLookState_ && frame.x == lastLookFrame_.x &&
+                         frame.y == lastLookFrame_.y && frame.width == lastLookFrame_.width &&
+                         frame.height == lastLookFrame_.height;
+  unchangedLooks_ = unchanged ? unchangedLooks_ + 1 : 0;
+  lastLookFrame_ = frame;
+  lastLookState_ = state;
+  return ++looks_ <= kMaxLooks && unchangedLooks_ < kMaxUnchangedLooks;
+}
+
+void GtkWindowPeer::ForgetLooks() {
+  looks_ = 0;
+  unchangedLooks_ = 0;
 }
 
 void GtkWindowPeer::HoldMinimumAtWorkArea(bool settled) {

@@ -59,6 +59,12 @@ class GtkWindowPeer final : public backend::WindowPeer {
   // Called at each change of size, position or state: the check runs once the
   // window manager has left the window alone for a moment.
   void AwaitSettling();
+  // Counts a settled check that found the window not maximized; whether the
+  // form should still be asked to maximize it.
+  bool CountLook();
+  // The window is as it should be: the next requests to maximize it start a
+  // new count.
+  void ForgetLooks();
   // Keeps the window's minimum size at the maximized size its monitor's work
   // area allows, so that no restore shows a smaller frame. `settled`: the
   // window manager has left the window alone for a moment, so a maximized
@@ -83,8 +89,12 @@ class GtkWindowPeer final : public backend::WindowPeer {
   guint settleSource_ = 0;
   // The settled window is flagged maximized but does not cover its work area.
   bool maximizedShort_ = false;
-  // Settled checks in a row that found the window short of its work area.
-  int shortSettles_ = 0;
+  // Settled checks in a row that found the window not maximized, those of
+  // them that found it as the check before, and what that one found.
+  int looks_ = 0;
+  int unchangedLooks_ = 0;
+  GdkRectangle lastLookFrame_{};
+  GdkWindowState lastLookState_{};
   std::function<void()> clientWidgetsChanged_;
   // What decorations and panels take from the work area when maximized.
   std::optional<GdkRectangle> chrome_;
