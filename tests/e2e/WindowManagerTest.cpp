@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "harness/Fixture.h"
 #include "support/Wait.h"
@@ -94,6 +95,46 @@ class WindowManagerTest : public LauncherTest, public ::testing::WithParamInterf
     return false;
   }
 
+  // The smallest frame (by area) the window manager gave the window since the
+  // watcher's mark. The watcher records every size the X server reports, as
+  // it happens (finer than looking every 10 ms), so a frame shown for a few
+  // milliseconds is not missed.
+  std::optional<Rect> SmallestSinceMark(WindowId window) {
+    std::optional<Rect> smallest;
+    for (const Rect& frame : watcher_->FramesSinceMark(window)) {
+      if (frame.width <= 1 && frame.height <= 1) continue;  // not yet placed
+      if (!smallest || static_cast<long long>(frame.width) * frame.height <
+                           static_cast<long long>(smallest->width) * smallest->height)
+        smallest = frame;
+    }
+    return smallest;
+  }
+  void ExpectNoSmallFrame(WindowId window, const std::string& during) {
+    const Rect area = WorkArea();
+    const auto smallest = SmallestSinceMark(window);
+    std::cout << "[measured] " << GetParam() << " smallest-frame-" << during << " "
+              << Describe(smallest) << " (work area " << Describe(area) << ")\n";
+    // KWin restores a window to the size it had before it was maximized,
+    // whatever its minimum size: told, not checked. (A normal size at the work
+    // area's does not help: KWin then restores to two thirds of the work area.)
+    if (GetParam() == WindowManager::kKWin && during != "hand-over") {
+      std::cout << "[note] kwin restores below the window's minimum size\n";
+      return;
+    }
+    // Within a pixel: the window's minimum stays that much under its maximized
+    // size, as mutter refuses to maximize a window whose minimum is that size,
+    // and a window manager drawing no borders (KWin) restores it to its minimum.
+    constexpr int kSlack = 1;
+    for (const Rect& frame : watcher_->FramesSinceMark(window)) {
+      if (frame.width <= 1 && frame.height <= 1) continue;  // not yet placed
+      if (frame.width >= area.width - kSlack && frame.height >= area.height - kSlack) continue;
+      ADD_FAILURE() << "during " << during << " a frame of " << Describe(frame)
+                    << " was shown, work area " << Describe(area)
+                    << "; seen: " << watcher_->History(window, true);
+      break;
+    }
+  }
+
   // Whether `window`'s frame lies above `other`'s in the X server's stacking.
   bool Above(WindowId window, WindowId other) {
     const auto top = watcher_->FrameOf(window);
@@ -139,7 +180,10 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
         << "; seen: " << watcher_->History(window);
   }
 
-  // A request to restore it to normal size undoes itself.
+  // A request to restore it to normal size undoes itself. It comes a moment
+  // after the window showed maximized, as a user's would: the window learns
+  // the size its decorations leave it only from the window manager's maximize.
+  std::this_thread::sleep_for(300ms);
   // (A request the window manager drops while it settles is asked again.)
   auto asked = Clock::now();
   bool restored = false;
@@ -155,6 +199,30 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
     Measured("unmaximize-undone", unmaximizeUndone);
   else
     std::cout << "[note] " << manager << ": the restore was never seen carried out\n";
+  ExpectNoSmallFrame(window, "unmaximize");
+
+  // A double-click on the title bar, the window manager's own restore: no
+  // smaller frame either, and the window back maximized.
+  const auto client = X().Geometry(window);
+  const auto frameNow = Frame(window);
+  ASSERT_TRUE(client.has_value() && frameNow.has_value());
+  if (client->y - frameNow->y < 4) {
+    std::cout << "[note] " << manager << ": no title bar on the maximized window\n";
+  } else {
+    watcher_->Mark();
+    asked = Clock::now();
+    UserInput().DoubleClick({frameNow->x + frameNow->width / 2, (frameNow->y + client->y) / 2});
+    X().Sync();
+    const bool toggled = CarriedOut(window);
+    const long long doubleClickUndone = UntilMaximized(window, asked);
+    EXPECT_GE(doubleClickUndone, 0) << "title-bar restore not undone: " << Where(window);
+    if (toggled)
+      Measured("titlebar-restore-undone", doubleClickUndone);
+    else
+      std::cout << "[note] " << manager
+                << ": the title-bar double-click was not seen carried out\n";
+    ExpectNoSmallFrame(window, "titlebar-double-click");
+  }
 
   // The window manager's own resizing: a request from a pager, then the
   // window manager's mouse gesture for resizing. (None of the five carries
@@ -172,24 +240,52 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
   else
     std::cout << "[note] " << manager << " ignores _NET_MOVERESIZE_WINDOW on a maximized window\n";
 
+  // The gesture twice: quick, and held still half-way for longer than the
+  // window keeps asking a window manager that ignores it (which it does
+  // while its resize holds the pointer): let go, the window is back maximized.
   const ResizeGesture gesture = ResizeGestureOf(manager);
-  if (gesture.button != 0) {
+  struct Hold {
+    const char* name;
+    Millis still;
+  };
+  for (const Hold hold : {Hold{"drag", 0ms}, Hold{"held-drag", 2500ms}}) {
+    if (gesture.button == 0) break;
     const auto frame = Frame(window);
     ASSERT_TRUE(frame.has_value());
     const Point from{frame->x + frame->width * 3 / 4, frame->y + frame->height * 3 / 4};
+    const Point halfWay{from.x - frame->width / 8, from.y - frame->height / 8};
     const Point to{from.x - frame->width / 4, from.y - frame->height / 4};
+    const auto button = static_cast<Button>(gesture.button);
     watcher_->Mark();
     UserInput().MoveTo(from);
     UserInput().KeyDown(Input::Keysym(gesture.modifierKey));
-    UserInput().Drag(from, to, 20, 15ms, static_cast<Button>(gesture.button));
+    if (hold.still == 0ms) {
+      UserInput().Drag(from, to, 20, 15ms, button);
+    } else {
+      UserInput().Press(button);
+      for (int step = 1; step <= 10; ++step) {
+        std::this_thread::sleep_for(15ms);
+        UserInput().MoveTo(
+            {from.x + (halfWay.x - from.x) * step / 10, from.y + (halfWay.y - from.y) * step / 10});
+      }
+      std::this_thread::sleep_for(hold.still);
+      for (int step = 1; step <= 10; ++step) {
+        std::this_thread::sleep_for(15ms);
+        UserInput().MoveTo({halfWay.x + (to.x - halfWay.x) * step / 10,
+                            halfWay.y + (to.y - halfWay.y) * step / 10});
+      }
+      std::this_thread::sleep_for(15ms);
+      UserInput().Release(button);
+    }
     const auto lastMotion = Clock::now();
     UserInput().KeyUp(Input::Keysym(gesture.modifierKey));
     X().Sync();
     const bool dragged = CarriedOut(window);
     const long long dragUndone = UntilMaximized(window, lastMotion);
-    EXPECT_GE(dragUndone, 0) << "resize gesture not undone: " << Where(window);
+    EXPECT_GE(dragUndone, 0) << hold.name << " gesture not undone: " << Where(window)
+                             << "; seen: " << watcher_->History(window, true);
     if (dragged)
-      Measured("drag-undone", dragUndone);
+      Measured(std::string(hold.name) + "-undone", dragUndone);
     else
       std::cout << "[note] " << manager << " does not resize a maximized window on its gesture\n";
   }
@@ -224,17 +320,18 @@ TEST_P(WindowManagerTest, WindowRulesHold) {
                     << X().ActiveWindow().value_or(0) << " (the window is " << window
                     << "), in front " << Above(window, other);
   if (back) Measured("second-start-restore", MillisSince(secondSpawned));
-  EXPECT_EQ(X().Utf8Property(window, "_NET_STARTUP_ID"),
-            std::optional<std::string>(startupId + "_TIME" + std::to_string(clickTime)));
+  // The window takes the start's id when the hand-over reaches it, which may
+  // come after it shows in front: a window manager that kept the focus from
+  // the other program's window (xfwm4, now and then) leaves it there.
+  const std::optional<std::string> handedId = startupId + "_TIME" + std::to_string(clickTime);
+  WaitUntil([&] { return X().Utf8Property(window, "_NET_STARTUP_ID") == handedId; }, 5s, 5ms);
+  EXPECT_EQ(X().Utf8Property(window, "_NET_STARTUP_ID"), handedId);
   EXPECT_EQ(X().UserTime(window), std::optional<unsigned long>(clickTime))
       << "_NET_WM_USER_TIME on the window: "
       << testing::PrintToString(X().Cardinals(window, "_NET_WM_USER_TIME"));
-  // Whether it came back at its maximized size all the way: told, not
-  // checked, as xfwm4 now and then shows it once at its normal size first.
-  if (ShrankSinceMark(window)) {
-    std::cout << "[note] " << manager << ": came back through a frame short of the work area: "
-              << watcher_->History(window, true) << "\n";
-  }
+  // It came back at its maximized size all the way: no window manager
+  // restores it through a frame short of the work area.
+  ExpectNoSmallFrame(window, "hand-over");
   X().DestroyWindow(other);
   EXPECT_EQ(X().CountWindows(Session::LauncherTitle()), 1);
 

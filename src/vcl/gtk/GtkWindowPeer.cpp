@@ -18,9 +18,17 @@ namespace {
 // counts as settled: longer than the gap between the steps of a drag, short
 // enough that a drag it must undo ends within half a second.
 constexpr guint kSettleMs = 120;
-// Settled checks in a row after which a window manager that never lets the
-// window cover its work area is left alone, rather than asked forever.
-constexpr int kMaxShortSettles = 6;
+// Looks in a row that found the window as the look before left it, still
+// not maximized, after which a window manager that ignores the request is
+// left alone rather than asked forever.
+constexpr int kMaxUnchangedLooks = 6;
+// Looks in a row without the window maximized after which the window is left
+// alone whatever changes: a window manager that answers every request with a
+// size of its own (a tiling one) is not asked forever either.
+constexpr int kMaxLooks = 40;
+// How far the minimum size stays below the maximized size: window managers
+// (mutter) refuse to maximize a window whose minimum is as large as that.
+constexpr int kMinimumSlack = 1;
 
 // The X server time of the user's action that an X11 startup id ends with
 // ("<anything>_TIME<milliseconds>"), when it has one.
@@ -48,6 +56,16 @@ GtkWindowPeer::GtkWindowPeer(TForm& form)
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "realize", G_CALLBACK(OnRealize), this);
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), this);
+  g_signal_connect(screen, "size-changed", G_CALLBACK(OnScreenChanged), this);
+  GdkWindow* root = gdk_screen_get_root_window(screen);
+  if (GDK_IS_X11_WINDOW(root)) {
+    gdk_window_set_events(
+        root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+    gdk_window_add_filter(root, OnRootEvent, this);
+    rootFiltered_ = true;
+  }
 }
 
 GtkWindowPeer::~GtkWindowPeer() {
@@ -59,6 +77,10 @@ GtkWindowPeer::~GtkWindowPeer() {
       [](GtkWidget* child, gpointer self) { g_signal_handlers_disconnect_by_data(child, self); },
       this);
   g_signal_handlers_disconnect_by_data(window_, this);
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  g_signal_handlers_disconnect_by_data(screen, this);
+  if (rootFiltered_)
+    gdk_window_remove_filter(gdk_screen_get_root_window(screen), OnRootEvent, this);
   gtk_widget_destroy(window_);
   g_object_unref(window_);
 }
@@ -164,16 +186,22 @@ void GtkWindowPeer::SetWindowState(TWindowState state) {
   if (!shown_) initialState_ = state;
   switch (state) {
     case wsMaximized:
+      holdMinimum_ = true;
       gtk_window_deiconify(window);
-      // A window manager ignores a maximize request for a window it flags as
-      // maximized already, whatever its size: the flag goes first.
-      if (shown_ && FlaggedMaximized()) gtk_window_unmaximize(window);
+      // A window manager ignores a maximize request for a window it takes for
+      // maximized already, whatever its size: the flag goes first. It may
+      // take it so without saying (xfwm4, after its resize gesture, keeps the
+      // window at the maximized size without the state and ignores the
+      // request): once a request went unanswered, the flag goes first too.
+      if (shown_ && (FlaggedMaximized() || looks_ > 1)) gtk_window_unmaximize(window);
       gtk_window_maximize(window);
       break;
     case wsMinimized:
       gtk_window_iconify(window);
       break;
     case wsNormal:
+      // The form wants the window smaller than its work area.
+      DropMinimum();
       gtk_window_deiconify(window);
       gtk_window_unmaximize(window);
       break;
@@ -183,8 +211,10 @@ void GtkWindowPeer::SetWindowState(TWindowState state) {
 void GtkWindowPeer::Restore() {
   if (WindowState() == wsMinimized)
     gtk_window_deiconify(Window());
-  else
+  else {
+    DropMinimum();
     gtk_window_unmaximize(Window());
+  }
 }
 
 void GtkWindowPeer::BringToFront(const std::string& activationToken) {
@@ -235,26 +265,159 @@ gboolean GtkWindowPeer::OnSettled(gpointer data) {
   self->settleSource_ = 0;
   GdkWindow* window = gtk_widget_get_window(self->window_);
   if (window == nullptr || !gdk_window_is_visible(window)) return G_SOURCE_REMOVE;
+  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea(true);
   constexpr auto kOwnSize =
       static_cast<GdkWindowState>(GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN);
+  // Covering the work area is not enough: a window manager may restore the
+  // window to a size as large as that (its minimum), and without the
+  // maximized state it is a restore like any other.
   if (self->form_.BorderStyle != bsSingle || (gdk_window_get_state(window) & kOwnSize) != 0 ||
-      self->CoversWorkArea()) {
-    self->shortSettles_ = 0;
+      (self->FlaggedMaximized() && self->CoversWorkArea())) {
+    self->ForgetLooks();
     return G_SOURCE_REMOVE;
   }
-  if (++self->shortSettles_ > kMaxShortSettles) return G_SOURCE_REMOVE;
+  if (!self->CountLook()) return G_SOURCE_REMOVE;
   // The window manager has finished with a size that a window with a single
   // border must not keep: tell the form the size as it settled, even when no
   // size notification came at the end of the drag (none does under KWin).
   self->maximizedShort_ = self->FlaggedMaximized();
+  // A resize of the window manager's that stopped at the minimum and left the
+  // window flagged maximized (KWin's gesture): the minimum goes while the form
+  // maximizes the window again, and comes back with the maximized size.
+  if (self->maximizedShort_ && self->minWidth_ > 0 &&
+      gdk_window_get_width(window) == self->minWidth_ &&
+      gdk_window_get_height(window) == self->minHeight_)
+    self->ClearMinimumHints();
   self->form_.NotifyResize();
+  // Looked at again even when nothing changes, for as long as the window is
+  // not flagged maximized: a window manager may ignore the request without a
+  // word, because it takes the window for maximized already or because it is
+  // still in the middle of its own resize.
+  if (self->settleSource_ == 0) self->settleSource_ = g_timeout_add(kSettleMs * 2, OnSettled, self);
   return G_SOURCE_REMOVE;
+}
+
+bool GtkWindowPeer::CountLook() {
+  GdkWindow* window = gtk_widget_get_window(window_);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(window, &frame);
+  const GdkWindowState state = gdk_window_get_state(window);
+  // A look that finds the window other than the last one left it: the window
+  // manager is still at work on it (a user's slow drag), so the requests it
+  // ignored meanwhile do not count against the next ones.
+  const bool unchanged = looks_ > 0 && state == lastLookState_ && frame.x == lastLookFrame_.x &&
+                         frame.y == lastLookFrame_.y && frame.width == lastLookFrame_.width &&
+                         frame.height == lastLookFrame_.height;
+  unchangedLooks_ = unchanged ? unchangedLooks_ + 1 : 0;
+  lastLookFrame_ = frame;
+  lastLookState_ = state;
+  return ++looks_ <= kMaxLooks && unchangedLooks_ < kMaxUnchangedLooks;
+}
+
+void GtkWindowPeer::ForgetLooks() {
+  looks_ = 0;
+  unchangedLooks_ = 0;
+}
+
+void GtkWindowPeer::HoldMinimumAtWorkArea(bool settled) {
+  GdkWindow* window = gtk_widget_get_window(window_);
+  if (window == nullptr || !holdMinimum_) return;
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(window), window);
+  if (monitor == nullptr) return;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(monitor, &screen);
+  const int width = gdk_window_get_width(window);
+  const int height = gdk_window_get_height(window);
+  // What the window manager's decorations (and, on Wayland, the panels) take
+  // from the work area is known once the window has been seen maximized over
+  // it. The state may come before the size: for one work area, the largest
+  // maximized width and height seen are the ones. When the work area changes, the window
+  // still has the size of the old one for a while: learnt again only once the
+  // window manager has left it alone.
+  const bool fullscreen = (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  if (FlaggedMaximized() && !fullscreen && CoversWorkArea()) {
+    const GdkRectangle seen{0, 0, std::max(0, area.width - width),
+                            std::max(0, area.height - height)};
+    const bool sameArea =
+        chrome_ && chromeArea_.width == area.width && chromeArea_.height == area.height;
+    if (sameArea) {
+      chrome_->width = std::min(chrome_->width, seen.width);
+      chrome_->height = std::min(chrome_->height, seen.height);
+    } else if (!chrome_ || settled) {
+      chrome_ = seen;
+      chromeArea_ = area;
+    }
+  }
+  if (!chrome_) return;
+  // A window manager that restores the window (an unmaximize, a double-click
+  // on the title bar, a deiconify) cannot make it smaller than its work area:
+  // it comes back at the maximized size until the form maximizes it again.
+  // Never more than the monitor holds, however small it is.
+  const int minWidth =
+      std::clamp(area.width - chrome_->width - kMinimumSlack, 1, std::max(1, screen.width));
+  const int minHeight =
+      std::clamp(area.height - chrome_->height - kMinimumSlack, 1, std::max(1, screen.height));
+  if (minWidth == minWidth_ && minHeight == minHeight_) return;
+  minWidth_ = minWidth;
+  minHeight_ = minHeight;
+  GdkGeometry geometry{};
+  geometry.min_width = minWidth;
+  geometry.min_height = minHeight;
+  gtk_window_set_geometry_hints(Window(), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  // GTK hands its hints to the window manager at its next layout; a restore
+  // may come sooner.
+  gdk_window_set_geometry_hints(window, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+void GtkWindowPeer::DropMinimum() {
+  holdMinimum_ = false;
+  ClearMinimumHints();
+}
+
+void GtkWindowPeer::ClearMinimumHints() {
+  if (minWidth_ == 0 && minHeight_ == 0) return;
+  minWidth_ = 0;
+  minHeight_ = 0;
+  GdkGeometry geometry{};
+  gtk_window_set_geometry_hints(Window(), nullptr, &geometry, static_cast<GdkWindowHints>(0));
+  if (GdkWindow* window = gtk_widget_get_window(window_))
+    gdk_window_set_geometry_hints(window, &geometry, static_cast<GdkWindowHints>(0));
+}
+
+void GtkWindowPeer::OnScreenChanged(GdkScreen*, gpointer data) {
+  // A new monitor layout: the minimum follows the work area the window has now.
+  WorkAreaChanged(static_cast<GtkWindowPeer*>(data));
+}
+
+void GtkWindowPeer::WorkAreaChanged(GtkWindowPeer* self) {
+  // At once, with the decorations as they were: a minimum larger than the new
+  // work area would keep some window managers from maximizing the window
+  // over it. The settled check learns them again and maximizes it again.
+  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
+  self->AwaitSettling();
+}
+
+GdkFilterReturn GtkWindowPeer::OnRootEvent(GdkXEvent* native, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkWindowPeer*>(data);
+  const auto* event = static_cast<const XEvent*>(native);
+  if (event->type != PropertyNotify) return GDK_FILTER_CONTINUE;
+  GdkDisplay* display = gtk_widget_get_display(self->window_);
+  // Panels coming and going change the work area without any change of
+  // monitors: the window manager says so on the root window.
+  if (event->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(display, "_NET_WORKAREA") ||
+      event->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(display, "_GTK_WORKAREAS_D0"))
+    WorkAreaChanged(self);
+  return GDK_FILTER_CONTINUE;
 }
 
 gboolean GtkWindowPeer::OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) {
   auto* self = static_cast<GtkWindowPeer*>(data);
   const auto& configure = event->configure;
   self->AwaitSettling();
+  // At once rather than once settled: a restore may follow the maximize closely.
+  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
   if (configure.width != self->lastWidth_ || configure.height != self->lastHeight_) {
     self->lastWidth_ = configure.width;
     self->lastHeight_ = configure.height;
@@ -269,6 +432,7 @@ gboolean GtkWindowPeer::OnWindowState(GtkWidget*, GdkEventWindowState* event, gp
       GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
   if ((event->changed_mask & kSizeStates) == 0) return FALSE;
   self->AwaitSettling();
+  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
   self->form_.NotifyResize();
   return FALSE;
 }

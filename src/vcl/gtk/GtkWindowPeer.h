@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 
 #include "vcl/Backend.h"
 
@@ -47,6 +48,9 @@ class GtkWindowPeer final : public backend::WindowPeer {
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void OnRealize(GtkWidget*, gpointer self);
   static void OnClientVisibility(GObject*, GParamSpec*, gpointer self);
+  static void OnScreenChanged(GdkScreen*, gpointer self);
+  static GdkFilterReturn OnRootEvent(GdkXEvent*, GdkEvent*, gpointer self);
+  static void WorkAreaChanged(GtkWindowPeer* self);
   void ApplyDesign();
   // Whether the window manager's state says maximized, and whether the frame,
   // as placed now, covers the work area of its monitor.
@@ -55,6 +59,22 @@ class GtkWindowPeer final : public backend::WindowPeer {
   // Called at each change of size, position or state: the check runs once the
   // window manager has left the window alone for a moment.
   void AwaitSettling();
+  // Counts a settled check that found the window not maximized; whether the
+  // form should still be asked to maximize it.
+  bool CountLook();
+  // The window is as it should be: the next requests to maximize it start a
+  // new count.
+  void ForgetLooks();
+  // Keeps the window's minimum size at the maximized size its monitor's work
+  // area allows, so that no restore shows a smaller frame. `settled`: the
+  // window manager has left the window alone for a moment, so a maximized
+  // window's size tells what its decorations take.
+  void HoldMinimumAtWorkArea(bool settled = false);
+  // The form asked for a normal window: no minimum until it asks for a
+  // maximized one again.
+  void DropMinimum();
+  // Takes the minimum off the window, to be set again at the next change.
+  void ClearMinimumHints();
 
   TForm& form_;
   GtkWidget* window_;
@@ -69,9 +89,21 @@ class GtkWindowPeer final : public backend::WindowPeer {
   guint settleSource_ = 0;
   // The settled window is flagged maximized but does not cover its work area.
   bool maximizedShort_ = false;
-  // Settled checks in a row that found the window short of its work area.
-  int shortSettles_ = 0;
+  // Settled checks in a row that found the window not maximized, those of
+  // them that found it as the check before, and what that one found.
+  int looks_ = 0;
+  int unchangedLooks_ = 0;
+  GdkRectangle lastLookFrame_{};
+  GdkWindowState lastLookState_{};
   std::function<void()> clientWidgetsChanged_;
+  // What decorations and panels take from the work area when maximized.
+  std::optional<GdkRectangle> chrome_;
+  // The work area `chrome_` was learnt over.
+  GdkRectangle chromeArea_{};
+  int minWidth_ = 0;
+  int minHeight_ = 0;
+  bool holdMinimum_ = true;
+  bool rootFiltered_ = false;
 };
 
 }  // namespace vcl::gtk
