@@ -333,7 +333,10 @@ LRESULT Win32WindowPeer::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       ChildrenChanged();
       break;
     case WM_PARENTNOTIFY:
-      if (LOWORD(wParam) == WM_CREATE && childrenChanged_ != nullptr) {
+      // Also sent for the children's own children (the page's windows): only
+      // the form's direct children lie over its surface.
+      if (LOWORD(wParam) == WM_CREATE && childrenChanged_ != nullptr &&
+          ::GetParent(reinterpret_cast<HWND>(lParam)) == window_) {
         WatchChild(reinterpret_cast<HWND>(lParam));
         ChildrenChanged();
       }
