@@ -3,11 +3,15 @@
 # Windows Vista), under one icon group. The script is written at configure time
 # with each image's length, which the group's directory must state; a changed
 # image makes CMake write it again.
+#
+# The images, size:file in assets/, smallest first: Setup's and the
+# uninstaller's icon (cmake/WindowsInstaller.cmake) holds the same.
+set(OSTREL_ICON_IMAGES 16:icon-16.png 20:icon-20.png 24:icon-24.png 32:icon32.png 40:icon-40.png
+                       48:icon48.png 64:icon-64.png 256:icon-256.png)
+
 function(ostrel_write_icon_script output)
   set(art ${PROJECT_SOURCE_DIR}/assets)
-  # size:file, smallest first.
-  set(images 16:icon-16.png 20:icon-20.png 24:icon-24.png 32:icon32.png 40:icon-40.png
-             48:icon48.png 64:icon-64.png 256:icon-256.png)
+  set(images ${OSTREL_ICON_IMAGES})
   list(LENGTH images count)
   set(entries "")
   set(icons "")

@@ -93,6 +93,24 @@ add_custom_command(OUTPUT ${_installer_texts}
   COMMENT "Translating Setup's texts"
   VERBATIM)
 
+# Setup's and the uninstaller's icon: every size Ostrel.exe's icon holds, so
+# that the shell never scales a 48 px picture (large icons, 150 %, 200 %).
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsIcon.cmake)
+set(OSTREL_SETUP_ICON ${CMAKE_CURRENT_BINARY_DIR}/generated/Setup.ico)
+set(_icon_images)
+foreach(image IN LISTS OSTREL_ICON_IMAGES)
+  string(REGEX REPLACE "^[0-9]+:" "" file "${image}")
+  list(APPEND _icon_images ${PROJECT_SOURCE_DIR}/assets/${file})
+endforeach()
+add_custom_command(OUTPUT ${OSTREL_SETUP_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/make-icon.py ${OSTREL_SETUP_ICON}
+          ${_icon_images}
+  DEPENDS ${_icon_images} ${PROJECT_SOURCE_DIR}/scripts/make-icon.py
+  COMMENT "Making Setup's icon"
+  VERBATIM)
+add_custom_target(ostrel_setup_icon DEPENDS ${OSTREL_SETUP_ICON})
+
 # Writes `program`, the copy of Ostrel.exe an installer carries: stripped and,
 # with a sign script (see ostrel_write_sign_script), signed.
 function(ostrel_add_installed_program program sign_script)
@@ -127,7 +145,7 @@ function(ostrel_add_installer target output version)
   if(_arg_SIGN)
     set(_sign_define -DSIGN=${_arg_SIGN})
   endif()
-  set(_icon ${PROJECT_SOURCE_DIR}/assets/icon48.ico)
+  set(_icon ${OSTREL_SETUP_ICON})
   # Uninstall.exe, which the installer carries.
   set(_uninstall_exe ${CMAKE_CURRENT_BINARY_DIR}/${target}-Uninstall.exe)
   set(_uninstall_script ${PROJECT_SOURCE_DIR}/packaging/windows/Uninstall.nsi)
@@ -161,6 +179,7 @@ function(ostrel_add_installer target output version)
     COMMENT "Making ${output}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})
+  add_dependencies(${target} ostrel_setup_icon)
 endfunction()
 
 ostrel_add_installer(ostrel_installer ${OSTREL_INSTALLER}

@@ -1,6 +1,8 @@
 // A drop whose copies take seconds: the window answers throughout, shows the
-// copies' progress at its foot, can stop them without leaving a partial file,
-// asks before it closes over them, and asks for the import page once they end.
+// copies' progress at its foot (which a screen reader in another process can
+// read, and whose Cancel the keyboard reaches), can stop them without leaving a
+// partial file, asks before it closes over them, and asks for the import page
+// once they end.
 //
 // The sources are made sparse (their size set, no bytes written), so they cost
 // the test nothing to make; copying them writes every byte.
@@ -8,10 +10,12 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,7 @@
 #include "harness/Fixture.h"
 #include "harness/Loopback.h"
 #include "harness/Wait.h"
+#include "support/win32/AccessibleRead.h"
 
 namespace ostrel::wine {
 namespace {
@@ -262,6 +267,62 @@ TEST_F(LongDropTest, CancelLeavesNothingPartialAndTheImportPageOpens) {
   EXPECT_LT(ExpectOnlyWholeCopies(), kFiles) << "Cancel left nothing out";
   EXPECT_EQ(ImportRequests(), 1u);
   EXPECT_TRUE(Answers(window_));
+}
+
+// Read from another process, as a screen reader reads it: the launcher hands
+// out the objects that name the bar and its progress, and COM carries them.
+TEST_F(LongDropTest, AScreenReaderReadsTheCopyBarAndItsProgress) {
+  const bool comStarted = SUCCEEDED(CoInitialize(nullptr));
+  ASSERT_TRUE(server_.Listening()) << "port 1200 is in use";
+  ASSERT_NE(StartAndDrop(), nullptr);
+  HWND progress = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (progress = VisibleChild(window_, PROGRESS_CLASSA)); }, kStateLimit))
+      << "no progress shown";
+  const auto bar = test_support::ReadAccessible(GetParent(progress));
+  EXPECT_EQ(bar.role, ROLE_SYSTEM_STATUSBAR);
+  EXPECT_EQ(bar.name, "Copying dropped files");
+  const auto read = test_support::ReadAccessible(progress);
+  EXPECT_EQ(read.role, ROLE_SYSTEM_PROGRESSBAR);
+  EXPECT_EQ(read.name, "Copy progress");
+  EXPECT_TRUE(std::regex_match(read.value, std::regex("[0-9]{1,3}%"))) << read.value;
+  EXPECT_NE(read.description.find(" of 3 files"), std::string::npos) << read.description;
+
+  HWND cancel = VisibleChild(window_, "Button", "Cancel");
+  ASSERT_NE(cancel, nullptr);
+  PostMessageA(cancel, BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return ImportRequests() > 0; }, kStateLimit));
+  if (comStarted) CoUninitialize();
+}
+
+// The window of the launcher's GUI thread that has the keyboard focus.
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+void PressKey(HWND target, WPARAM key) {
+  PostMessageA(target, WM_KEYDOWN, key, 1);
+  PostMessageA(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+TEST_F(LongDropTest, F6ReachesCancelFromThePageAndEnterStopsTheCopies) {
+  ASSERT_TRUE(server_.Listening()) << "port 1200 is in use";
+  ASSERT_NE(StartAndDrop(), nullptr);
+  HWND cancel = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (cancel = VisibleChild(window_, "Button", "Cancel")); }, kStateLimit))
+      << "no Cancel while copying";
+  HWND focus = FocusOf(window_);
+  PressKey(focus != nullptr ? focus : window_, VK_F6);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(window_) == cancel; }, kStateLimit))
+      << "F6 did not reach Cancel";
+  PressKey(cancel, VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return ImportRequests() > 0; }, kStateLimit))
+      << "Enter on Cancel did not stop the copies";
+  EXPECT_LT(ExpectOnlyWholeCopies(), kFiles);
 }
 
 TEST_F(LongDropTest, ClosingDuringTheCopiesAsksToKeepCopyingOrStop) {

@@ -1,10 +1,15 @@
 #include "os/win32/CopyProgressBar.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "os/win32/Accessible.h"
 #include "os/win32/Utf8.h"
 #include "text/Translate.h"
 
@@ -19,6 +24,25 @@ constexpr int kProgressSteps = 1000;
 constexpr int kButtonId = 1;
 
 HINSTANCE Instance() { return ::GetModuleHandleW(nullptr); }
+
+// The bars that watch the thread's keys: those shown.
+std::vector<CopyProgressBar*>& KeyWatchers() {
+  static std::vector<CopyProgressBar*> bars;
+  return bars;
+}
+
+bool IsSelfOrChild(HWND parent, HWND window) {
+  return window != nullptr && parent != nullptr &&
+         (window == parent || ::IsChild(parent, window) != FALSE);
+}
+
+std::wstring TextOf(HWND window) {
+  const int length = ::GetWindowTextLengthW(window);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+  return text;
+}
 
 bool RegisterBarClass(WNDPROC procedure) {
   WNDCLASSEXW windowClass{};
@@ -57,6 +81,7 @@ bool MessageFontFor(HWND window, NONCLIENTMETRICSW& metrics) {
 CopyProgressBar::CopyProgressBar(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
 
 CopyProgressBar::~CopyProgressBar() {
+  WatchKeys(false);
   if (bar_ != nullptr && ::IsWindow(bar_)) {
     ::SetWindowLongPtrW(bar_, GWLP_USERDATA, 0);
     ::DestroyWindow(bar_);
@@ -66,6 +91,8 @@ CopyProgressBar::~CopyProgressBar() {
 
 void CopyProgressBar::SetHost(HWND window) {
   if (window == host_) return;
+  WatchKeys(false);
+  returnFocusTo_ = nullptr;
   if (bar_ != nullptr && ::IsWindow(bar_)) {
     ::SetWindowLongPtrW(bar_, GWLP_USERDATA, 0);
     ::DestroyWindow(bar_);
@@ -83,8 +110,10 @@ bool CopyProgressBar::Build() {
   if (!RegisterBarClass(WindowProc)) return false;
   // Hidden until shown; above its siblings, so that nothing the host lays out
   // late covers it.
-  bar_ = ::CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                           0, 0, host_, nullptr, Instance(), nullptr);
+  // A control parent: dialog navigation treats its button as the host's own.
+  bar_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, L"",
+                           WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0, host_, nullptr,
+                           Instance(), nullptr);
   if (bar_ == nullptr) return false;
   ::SetWindowLongPtrW(bar_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   label_ = ::CreateWindowExW(
@@ -93,11 +122,34 @@ bool CopyProgressBar::Build() {
   progress_ = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, bar_,
                                 nullptr, Instance(), nullptr);
   button_ = ::CreateWindowExW(0, L"BUTTON", UiText(_("Cancel")).c_str(),
-                              WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, bar_,
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, bar_,
                               reinterpret_cast<HMENU>(kButtonId), Instance(), nullptr);
   ::SendMessageW(progress_, PBM_SETRANGE32, 0, kProgressSteps);
+  DescribeParts();
   UpdateScale();
   return true;
+}
+
+// The line's own text names itself and the button's label the button; the
+// bar and the progress control have none of their own.
+void CopyProgressBar::DescribeParts() {
+  DescribeWindow(bar_, {ROLE_SYSTEM_STATUSBAR, [] { return UiText(_("Copying dropped files")); },
+                        nullptr, nullptr});
+  // Described by the bar's line: what is being copied, how much of it.
+  DescribeWindow(progress_, {ROLE_SYSTEM_PROGRESSBAR, [] { return UiText(_("Copy progress")); },
+                             [this] { return TextOf(label_); },
+                             [this] {
+                               const long percent = std::lround(fraction_ * 100);
+                               return std::to_wstring(percent) + L"%";
+                             }});
+  // Windows' own object for a button says push button; not every one does.
+  DescribeWindow(button_, {ROLE_SYSTEM_PUSHBUTTON, nullptr,
+                           [this] {
+                             return UiText(reporting_
+                                               ? _("Closes this report")
+                                               : _("Stops copying; files copied so far stay"));
+                           },
+                           nullptr});
 }
 
 void CopyProgressBar::UpdateScale() {
@@ -122,10 +174,11 @@ void CopyProgressBar::ShowProgress(const std::wstring& text, double fraction) {
     ::KillTimer(bar_, kReportTimer);
     ::SetWindowTextW(button_, UiText(_("Cancel")).c_str());
     ::ShowWindow(progress_, SW_SHOW);
+    AnnounceDescriptionChange(button_);
   }
   ::SetWindowTextW(label_, text.c_str());
-  const double shown = std::clamp(fraction, 0.0, 1.0);
-  ::SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(shown * kProgressSteps), 0);
+  fraction_ = std::clamp(fraction, 0.0, 1.0);
+  ::SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(fraction_ * kProgressSteps), 0);
   Show();
 }
 
@@ -135,6 +188,7 @@ void CopyProgressBar::ShowReport(const std::wstring& text) {
   ::SetWindowTextW(label_, text.c_str());
   ::ShowWindow(progress_, SW_HIDE);
   ::SetWindowTextW(button_, UiText(_("Close")).c_str());
+  AnnounceDescriptionChange(button_);
   ::SetTimer(bar_, kReportTimer, kReportMs, nullptr);
   Show();
   // A report has a line per item: the bar grows to hold them.
@@ -144,6 +198,7 @@ void CopyProgressBar::ShowReport(const std::wstring& text) {
 void CopyProgressBar::Show() {
   if (Visible()) return;
   ::ShowWindow(bar_, SW_SHOWNA);
+  WatchKeys(true);
   LayOut();
 }
 
@@ -152,8 +207,87 @@ void CopyProgressBar::Hide() {
   if (bar_ == nullptr || !::IsWindow(bar_)) return;
   ::KillTimer(bar_, kReportTimer);
   if (!Visible()) return;
+  // A hidden button would keep the keys from reaching anything.
+  if (HasFocus()) ReturnFocus();
+  WatchKeys(false);
   ::ShowWindow(bar_, SW_HIDE);
   LayOut();
+}
+
+void CopyProgressBar::PressButton() {
+  if (reporting_) {
+    Hide();
+  } else if (cancel_) {
+    cancel_();
+  }
+}
+
+bool CopyProgressBar::HasFocus() const { return IsSelfOrChild(bar_, ::GetFocus()); }
+
+// The host's message loop is not the bar's: a hook on the thread's messages
+// sees the keys before the page (and its accelerators) does, as a modeless
+// dialog in a component does for its own navigation.
+void CopyProgressBar::WatchKeys(bool watch) {
+  auto& bars = KeyWatchers();
+  if (!watch) {
+    if (keyHook_ != nullptr) ::UnhookWindowsHookEx(keyHook_);
+    keyHook_ = nullptr;
+    bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
+    return;
+  }
+  if (keyHook_ != nullptr) return;
+  keyHook_ = ::SetWindowsHookExW(WH_GETMESSAGE, KeyHook, nullptr, ::GetCurrentThreadId());
+  if (keyHook_ != nullptr) bars.push_back(this);
+}
+
+bool CopyProgressBar::OnKey(const MSG& key) {
+  if (!Visible() || !IsSelfOrChild(host_, key.hwnd)) return false;
+  if (IsSelfOrChild(bar_, key.hwnd)) {
+    switch (key.wParam) {
+      case VK_F6:
+      case VK_TAB:
+      case VK_ESCAPE:
+        ReturnFocus();
+        return true;
+      case VK_RETURN:
+        if (key.hwnd != button_) return false;
+        PressButton();
+        return true;
+      default:
+        // Space is the button's own.
+        return false;
+    }
+  }
+  if (key.wParam != VK_F6) return false;
+  returnFocusTo_ = key.hwnd;
+  ::SetFocus(button_);
+  return true;
+}
+
+// To the window F6 came from while it is still there and shown; else to the
+// host, which gives it to its control.
+void CopyProgressBar::ReturnFocus() {
+  HWND target = returnFocusTo_;
+  if (target == nullptr || !::IsWindow(target) || !IsSelfOrChild(host_, target) ||
+      IsSelfOrChild(bar_, target) || !::IsWindowVisible(target))
+    target = host_;
+  returnFocusTo_ = nullptr;
+  ::SetFocus(target);
+}
+
+LRESULT CALLBACK CopyProgressBar::KeyHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && wParam == PM_REMOVE) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (msg->message == WM_KEYDOWN) {
+      for (CopyProgressBar* bar : std::vector<CopyProgressBar*>(KeyWatchers())) {
+        if (!bar->OnKey(*msg)) continue;
+        // Taken: the loop gets nothing to act on.
+        msg->message = WM_NULL;
+        break;
+      }
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // Its own flag: a host that is hidden or not yet shown still has the bar.
@@ -213,11 +347,7 @@ LRESULT CALLBACK CopyProgressBar::WindowProc(HWND window, UINT msg, WPARAM wPara
   auto* self = reinterpret_cast<CopyProgressBar*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self != nullptr) {
     if (msg == WM_COMMAND && LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {
-      if (self->reporting_) {
-        self->Hide();
-      } else if (self->cancel_) {
-        self->cancel_();
-      }
+      self->PressButton();
       return 0;
     }
     if (msg == WM_PAINT) {

@@ -2,6 +2,11 @@
 // doing (a line of text, a progress control) with a Cancel button; afterwards,
 // which items were not copied and why. It is a child of the window, which it
 // shares with the window's other children: they are laid out above it.
+//
+// Screen readers read the bar as a status bar, its progress control with its
+// name, value and the bar's line; the keyboard reaches its button: F6 from the
+// page (as in browsers, between their panes and the page) moves the focus to
+// it, Enter or Space presses it, and F6, Tab or Escape take the focus back.
 #pragma once
 
 #include <functional>
@@ -38,7 +43,15 @@ class CopyProgressBar {
   bool Build();
   void Show();
   void ArrangeParts(int width, int height);
+  void DescribeParts();
+  void PressButton();
+  void WatchKeys(bool watch);
+  // True when `key` was the bar's to act on.
+  bool OnKey(const MSG& key);
+  void ReturnFocus();
+  [[nodiscard]] bool HasFocus() const;
   static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam);
 
   std::function<void()> cancel_;
   HWND host_ = nullptr;
@@ -47,7 +60,10 @@ class CopyProgressBar {
   HWND progress_ = nullptr;
   HWND button_ = nullptr;
   HFONT font_ = nullptr;
+  HHOOK keyHook_ = nullptr;
+  HWND returnFocusTo_ = nullptr;  // where F6 came from
   int lineHeight_ = 16;
+  double fraction_ = 0;
   bool reporting_ = false;
 };
 

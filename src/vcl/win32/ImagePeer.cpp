@@ -3,12 +3,24 @@
 // is smaller. The form's background shows around it; child windows cover it.
 // Above 100 % a larger drawing of the picture, where it has one, fills the
 // place, so that it stays sharp.
+//
+// The picture is the logo that the window shows while it has no page to show:
+// for screen readers the form's client area is then an image named for what is
+// going on, read from the child windows over it. Until one of them has covered
+// it the program is starting; when the one that covered it (the page) goes,
+// the window waits for the application to answer.
+#include <oleacc.h>
+
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "os/win32/Accessible.h"
+#include "text/Translate.h"
 #include "vcl/Backend.h"
 #include "vcl/win32/Dpi.h"
+#include "vcl/win32/WideText.h"
 #include "vcl/win32/WindowPeer.h"
 
 namespace vcl::win32 {
@@ -16,9 +28,17 @@ namespace {
 
 class Win32ImagePeer final : public backend::ImagePeer, public Painter {
  public:
-  explicit Win32ImagePeer(Win32WindowPeer& parent) : parent_(parent) { parent_.AddPainter(this); }
+  explicit Win32ImagePeer(Win32WindowPeer& parent)
+      : parent_(parent), title_(parent.Form().Caption) {
+    parent_.AddPainter(this);
+    parent_.WatchChildren([this] { NameForWhatIsShown(); });
+  }
 
-  ~Win32ImagePeer() override { parent_.RemovePainter(this); }
+  ~Win32ImagePeer() override {
+    parent_.WatchChildren(nullptr);
+    parent_.RemovePainter(this);
+    if (described_ != nullptr && ::IsWindow(described_)) os::win32::DescribeWindow(described_, {});
+  }
 
   void SetPicture(Bitmap picture) override {
     picture_ = ToDib(picture);
@@ -54,6 +74,28 @@ class Win32ImagePeer final : public backend::ImagePeer, public Painter {
   }
 
  private:
+  void NameForWhatIsShown() {
+    HWND window = parent_.ExistingHandle();
+    if (window == nullptr) return;
+    const bool covered = parent_.MiddleCovered();
+    if (covered) everCovered_ = true;
+    std::string name;
+    if (covered)
+      name = title_;  // beneath the page: only the logo
+    else if (everCovered_)
+      name = _("Waiting for the application");
+    else
+      name = text::Format(_("{name} is starting"), {{"name", title_}});
+    if (window == described_ && name == name_) return;
+    const bool renamed = window == described_;
+    described_ = window;
+    name_ = name;
+    // While covered the client area is the page's frame, no picture.
+    os::win32::DescribeWindow(window, {covered ? 0 : ROLE_SYSTEM_GRAPHIC,
+                                       [shown = Wide(name)] { return shown; }, nullptr, nullptr});
+    if (renamed) os::win32::AnnounceNameChange(window);
+  }
+
   struct Dib {
     BITMAPINFO info{};
     std::vector<std::uint8_t> pixels;
@@ -119,6 +161,10 @@ class Win32ImagePeer final : public backend::ImagePeer, public Painter {
   }
 
   Win32WindowPeer& parent_;
+  const std::string title_;
+  HWND described_ = nullptr;
+  std::string name_;
+  bool everCovered_ = false;
   bool visible_ = true;
   Dib picture_;
   std::vector<Sharper> sharper_;

@@ -1,8 +1,11 @@
 #include "vcl/win32/WindowPeer.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "text/Translate.h"
 #include "vcl/win32/Dpi.h"
@@ -14,6 +17,7 @@ namespace {
 
 // The name a form without a class name of its own gets.
 constexpr char kDefaultClassName[] = "TForm";
+constexpr UINT_PTR kChildWatchId = 0x4357;  // "CW"
 
 std::vector<Win32WindowPeer*>& LivePeers() {
   static std::vector<Win32WindowPeer*> peers;
@@ -129,6 +133,52 @@ Win32WindowPeer::~Win32WindowPeer() {
 
 const std::vector<Win32WindowPeer*>& Win32WindowPeer::All() { return LivePeers(); }
 
+void Win32WindowPeer::WatchChildren(std::function<void()> changed) {
+  childrenChanged_ = std::move(changed);
+  if (childrenChanged_ == nullptr || window_ == nullptr) return;
+  for (HWND child = ::GetWindow(window_, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT))
+    WatchChild(child);
+  ChildrenChanged();
+}
+
+bool Win32WindowPeer::MiddleCovered() const {
+  if (window_ == nullptr) return false;
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  const POINT middle{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+  HWND found = ::ChildWindowFromPointEx(window_, middle, CWP_SKIPINVISIBLE);
+  return found != nullptr && found != window_;
+}
+
+// The children tell their own showing and moving (WM_WINDOWPOSCHANGED), the
+// form only their making and going: each child is watched from its making on.
+// Watching a child twice installs nothing more.
+void Win32WindowPeer::WatchChild(HWND child) {
+  ::SetWindowSubclass(child, OnChildMessage, kChildWatchId, 0);
+}
+
+void Win32WindowPeer::ChildrenChanged() {
+  if (childrenChanged_ == nullptr) return;
+  // The watcher may end the watch.
+  const std::function<void()> changed = childrenChanged_;
+  vcl::RaiseEvent(changed);
+}
+
+LRESULT CALLBACK Win32WindowPeer::OnChildMessage(HWND child, UINT msg, WPARAM wParam, LPARAM lParam,
+                                                 UINT_PTR, DWORD_PTR) {
+  if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(child, OnChildMessage, kChildWatchId);
+  const LRESULT result = ::DefSubclassProc(child, msg, wParam, lParam);
+  if (msg == WM_WINDOWPOSCHANGED) {
+    // By the parent's handle: a peer that has gone is no longer among them.
+    HWND parent = ::GetParent(child);
+    for (Win32WindowPeer* peer : std::vector<Win32WindowPeer*>(LivePeers())) {
+      if (parent != nullptr && peer->window_ == parent) peer->ChildrenChanged();
+    }
+  }
+  return result;
+}
+
 HWND Win32WindowPeer::Handle() {
   if (window_ == nullptr) Create();
   return window_;
@@ -166,6 +216,7 @@ void Win32WindowPeer::Create() {
     ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   HICON big = ApplicationIcon() != nullptr ? ApplicationIcon() : smallIcon_;
   if (big != nullptr) SetBigIcon(big);
+  ChildrenChanged();
 }
 
 void Win32WindowPeer::SetBigIcon(HICON icon) {
@@ -279,6 +330,16 @@ LRESULT Win32WindowPeer::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SIZE:
       OnSize(wParam, LOWORD(lParam), HIWORD(lParam));
+      ChildrenChanged();
+      break;
+    case WM_PARENTNOTIFY:
+      // Also sent for the children's own children (the page's windows): only
+      // the form's direct children lie over its surface.
+      if (LOWORD(wParam) == WM_CREATE && childrenChanged_ != nullptr &&
+          ::GetParent(reinterpret_cast<HWND>(lParam)) == window_) {
+        WatchChild(reinterpret_cast<HWND>(lParam));
+        ChildrenChanged();
+      }
       break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {

@@ -7,6 +7,7 @@
 // windows (the form clips its children).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "vcl/Backend.h"
@@ -37,6 +38,7 @@ class Win32WindowPeer final : public backend::WindowPeer {
 
   // The window if it was made, without making it.
   HWND ExistingHandle() const { return window_; }
+  TForm& Form() const { return form_; }
   void AddPainter(Painter* painter);
   void RemovePainter(Painter* painter);
   // Draws the form's surface again (the painters) when the window exists.
@@ -45,12 +47,23 @@ class Win32WindowPeer final : public backend::WindowPeer {
   UINT Dpi() const { return dpi_; }
   // Gives the window its big (taskbar) icon; the peer does not own it.
   void SetBigIcon(HICON icon);
+  // `changed` runs once the window is made and whenever one of its child
+  // windows is made, shows, hides, moves or goes: what lies over the form's
+  // surface may have changed. One watcher; nullptr ends the watch.
+  void WatchChildren(std::function<void()> changed);
+  // Whether a shown child window lies over the middle of the client area,
+  // where the picture is drawn.
+  [[nodiscard]] bool MiddleCovered() const;
 
   // Every live peer, for the application-wide settings (its icon).
   static const std::vector<Win32WindowPeer*>& All();
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK OnChildMessage(HWND child, UINT msg, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR id, DWORD_PTR data);
+  void WatchChild(HWND child);
+  void ChildrenChanged();
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   void Create();
   void OnSize(WPARAM kind, int width, int height);
@@ -65,6 +78,7 @@ class Win32WindowPeer final : public backend::WindowPeer {
   HBRUSH background_ = nullptr;
   HICON smallIcon_ = nullptr;  // the form's own, owned
   std::vector<Painter*> painters_;
+  std::function<void()> childrenChanged_;
   HWND focus_ = nullptr;  // the control window that has or last had the focus
   // Before the first showing: how the window is to show.
   TWindowState designState_ = wsNormal;

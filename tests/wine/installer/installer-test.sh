@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a prefix of its own that starts without
 # the drop folder:
-#   0. Setup declares itself DPI aware, per monitor; the older Setup is signed;
-#   1. a silent installation puts the program, the Start menu shortcut, the
+#   0. Setup declares itself DPI aware, per monitor, and its icon holds every
+#      size Ostrel.exe's does; the older Setup is signed;
+#   1. a silent installation puts the program (and the uninstaller, with the
+#      same icon as Setup), the Start menu shortcut, the
 #      uninstall entry (64-bit registry), the browser emulation value of
 #      Ostrel.exe (both registry views, keeping one that was there) and the drop
 #      folder in place, and logs the command that sets the drop folder's rights
@@ -190,6 +192,10 @@ wineserver -p60
 step "0. Setup's manifest and signature"
 check "Setup is not DPI aware" grep -qaF '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' "$setup"
 check "Setup is not DPI aware per monitor" grep -qaF '>PerMonitorV2,System</dpiAwareness>' "$setup"
+# Every size the shell may ask for (small icons to 256 px at any scale), as Ostrel.exe's.
+icon_sides="16 20 24 32 40 48 64 256"
+sides=$(python3 "$here/icon-sizes.py" "$setup") || true
+check "Setup's icon holds '$sides', not '$icon_sides'" test "$sides" = "$icon_sides"
 verify_signature "$older_setup"
 
 step "1. silent installation"
@@ -199,6 +205,10 @@ if install "$setup"; then
   check "Ostrel.exe is not the build's copy" cmp -s "$folder/Ostrel.exe" "$program"
   check "no Uninstall.exe" test -f "$folder/Uninstall.exe"
   check "no Uninstall.bin" test -f "$folder/Uninstall.bin"
+  for uninstaller in Uninstall.exe Uninstall.bin; do
+    sides=$(python3 "$here/icon-sizes.py" "$folder/$uninstaller") || true
+    check "$uninstaller's icon holds '$sides', not '$icon_sides'" test "$sides" = "$icon_sides"
+  done
   check "no drop folder" test -d "$drop"
   check "no Start menu shortcut" test -f "$menu_link"
   check "the Start menu shortcut does not point to the program" \
