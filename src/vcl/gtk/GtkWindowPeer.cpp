@@ -21,6 +21,8 @@ constexpr guint kSettleMs = 120;
 // Settled checks in a row after which a window manager that never lets the
 // window cover its work area is left alone, rather than asked forever.
 constexpr int kMaxShortSettles = 6;
+// On a client widget that has nothing to show yet.
+constexpr const char* kEmptyClientKey = "ostrel-client-empty";
 
 // The X server time of the user's action that an X11 startup id ends with
 // ("<anything>_TIME<milliseconds>"), when it has one.
@@ -217,6 +219,16 @@ void GtkWindowPeer::AddClientWidget(GtkWidget* widget) {
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), widget);
   }
   if (clientWidgetsChanged_) clientWidgetsChanged_();
+}
+
+void GtkWindowPeer::SetClientWidgetEmpty(GtkWidget* widget, bool empty) {
+  if (ClientWidgetEmpty(widget) == empty) return;
+  g_object_set_data(G_OBJECT(widget), kEmptyClientKey, empty ? GINT_TO_POINTER(1) : nullptr);
+  if (clientWidgetsChanged_) clientWidgetsChanged_();
+}
+
+bool GtkWindowPeer::ClientWidgetEmpty(GtkWidget* widget) {
+  return g_object_get_data(G_OBJECT(widget), kEmptyClientKey) != nullptr;
 }
 
 void GtkWindowPeer::OnClientVisibility(GObject*, GParamSpec*, gpointer data) {
