@@ -718,9 +718,12 @@ TEST_F(AccessibleDropTest, F6ReachesTheCopyBarsCancelAndGivesThePageItsFocusBack
   }
 
   UserInput().Key("space");
+  // The bar says so while the held read lets go, and its report after.
   const auto stopping = [](const AccessibleTree& read) {
     const AccessibleObject* progress = read.Find("progress bar", "Copy progress");
-    return progress != nullptr && progress->description == "Stopping…";
+    return progress != nullptr &&
+           (progress->description == "Stopping…" ||
+            progress->description.find("copying was stopped") != std::string::npos);
   };
   tree = TreeWhere(stopping);
   EXPECT_TRUE(stopping(tree)) << tree.Text();
