@@ -3,8 +3,14 @@
 // the window waits for, the page's own content as the engine publishes it,
 // and the find bar's field, which takes the focus and gives it back.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "harness/AccessibleTree.h"
 #include "harness/LocalAppFixture.h"
@@ -49,6 +55,39 @@ class AccessibilityTest : public LocalAppTest {
 
   Process launcher_;
   Process app_;
+};
+
+// A server at `port` that takes connections and never answers: a page asked
+// of it is on its way for as long as it listens. Closing it refuses them.
+class SilentServer {
+ public:
+  explicit SilentServer(int port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int on = 1;
+    ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    listening_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(socket_, 16) == 0;
+  }
+  ~SilentServer() { Close(); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  bool Listening() const { return listening_; }
+  // Whether a connection waits, never to be taken: someone has asked.
+  bool Asked() const {
+    pollfd wanted{socket_, POLLIN, 0};
+    return socket_ >= 0 && ::poll(&wanted, 1, 0) == 1;
+  }
+  void Close() {
+    if (socket_ >= 0) ::close(std::exchange(socket_, -1));
+  }
+
+ private:
+  int socket_;
+  bool listening_ = false;
 };
 
 bool Shows(const AccessibleTree& tree, const std::string& role, const std::string& name) {
@@ -103,6 +142,38 @@ TEST_F(AccessibilityTest, TheWindowTheLogoThePageAndTheFindBarCanBeRead) {
   };
   tree = TreeWhere(barGone);
   EXPECT_TRUE(barGone(tree)) << tree.Text();
+}
+
+// Before its first page the launcher is starting, also while its page's view
+// is up and the first page is on its way (a server that takes the connection
+// and does not answer). Then the names as ever: a refused page makes it wait
+// for the application, and under the page the logo is the logo alone.
+TEST_F(AccessibilityTest, TheLogoSaysTheLauncherIsStartingUntilItsFirstPageComes) {
+  SilentServer server(Session::LauncherPort());
+  ASSERT_TRUE(server.Listening());
+  launcher_ = XSession().StartLauncher({{"LANG", "C.UTF-8"}});
+  ASSERT_NE(WaitForLauncherWindow(), 0U);
+  ASSERT_TRUE(WaitUntil([&] { return server.Asked(); }, kTreeTimeout))
+      << "the launcher did not ask for its first page";
+  const std::string starting = Session::LauncherTitle() + " is starting";
+  AccessibleTree tree = TreeWhere([](const AccessibleTree& read) {
+    return read.Find("frame", Session::LauncherTitle()) != nullptr && read.Find("image") != nullptr;
+  });
+  EXPECT_NE(tree.Find("image", starting), nullptr) << tree.Text();
+
+  server.Close();
+  tree = TreeWhere([](const AccessibleTree& read) {
+    return Shows(read, "image", "Waiting for the application");
+  });
+  EXPECT_TRUE(Shows(tree, "image", "Waiting for the application")) << tree.Text();
+
+  app_ = XSession().StartLocalApp();
+  tree = TreeWhere([](const AccessibleTree& read) {
+    return read.Find("heading", "Start") != nullptr &&
+           read.Find("image", Session::LauncherTitle()) != nullptr;
+  });
+  EXPECT_NE(tree.Find("image", Session::LauncherTitle()), nullptr) << tree.Text();
+  EXPECT_EQ(tree.Find("image", starting), nullptr) << tree.Text();
 }
 
 }  // namespace

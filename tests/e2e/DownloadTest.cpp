@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "OstrelConstants.h"
 #include "harness/LocalAppFixture.h"
@@ -215,6 +216,30 @@ TEST_F(DownloadTest, ASlowDownloadShowsItsProgressAndCancelLeavesTheOldFile) {
   EXPECT_TRUE(WaitUntil([&] { return !Progress(started.window).has_value(); }, 10s))
       << "still running; the bar at " << shown->bounds.x << "," << shown->bounds.y << " "
       << shown->bounds.width << "x" << shown->bounds.height;
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(ReadAll(existing), "the old file\n");
+  EXPECT_TRUE(Leftovers(XSession().Home(), "slow.bin").empty());
+  EXPECT_TRUE(started.launcher.Running());
+}
+
+// The keyboard reaches a running download's Cancel: F6 from the page to the
+// bar, F6 back to the page, Shift+F6 to the bar again, and Space there stops
+// the download as a click does.
+TEST_F(DownloadTest, F6ReachesTheDownloadBarsCancelFromThePage) {
+  const fs::path existing = XSession().Home() / "slow.bin";
+  std::ofstream(existing) << "the old file\n";
+  Started started;
+  StartSaving(started, "download-slow", /*replace=*/true);
+  ASSERT_TRUE(WaitUntil([&] { return Progress(started.window).has_value(); }, 20s))
+      << "no progress shown";
+  ASSERT_TRUE(PressIn(started.window, "F6"));
+  for (const auto& [key, modifiers] : {std::pair<const char*, unsigned>{"F6", kNoModifier},
+                                       {"F6", kShift},
+                                       {"space", kNoModifier}}) {
+    UserInput().Key(key, modifiers);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !Progress(started.window).has_value(); }, 10s))
+      << "the download still runs";
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(ReadAll(existing), "the old file\n");
   EXPECT_TRUE(Leftovers(XSession().Home(), "slow.bin").empty());

@@ -578,10 +578,9 @@ TEST_F(DropTest, ASourceThatStopsAnsweringHoldsUpNeitherTheWindowNorTheClose) {
   EXPECT_TRUE(fs::is_empty(DropFolder())) << ::testing::PrintToString(Listing(DropFolder()));
 }
 
-// The copy bar as a screen reader reads it: a status bar whose progress bar
-// has the share of the bytes copied as its value and the line of text as its
-// description, beside a Cancel button. The copy is held at a known share: a
-// first file copied whole, then one as large on a share whose reads never answer.
+// The copy bar as a screen reader reads it and reaches it from the keyboard.
+// The copy is held at a known share: a first file copied whole, then one as
+// large on a share whose reads never answer.
 class AccessibleDropTest : public DropTest {
  protected:
   SessionOptions OptionsForSession() const override {
@@ -589,38 +588,68 @@ class AccessibleDropTest : public DropTest {
     options.accessibility = true;
     return options;
   }
-};
 
-TEST_F(AccessibleDropTest, TheCopyBarsProgressIsReadWithItsValueTextAndCancel) {
-  if (!AccessibleTree::ToolBuilt()) GTEST_SKIP() << "the AT-SPI reader is not built";
-  std::string whyNot;
-  const std::unique_ptr<StalledShare> stalled = MountStalledShare(whyNot);
-  if (!stalled) GTEST_SKIP() << whyNot;
-  const fs::path& share = stalled->path;
-  // As large as the held file, and a hole: copied in a moment.
-  const fs::path first = sources_ / "first.bin";
-  WriteFile(first, "");
-  fs::resize_file(first, fs::file_size(share / "stalled.bin"));
+  void SetUp() override {
+    if (!AccessibleTree::ToolBuilt()) GTEST_SKIP() << "the AT-SPI reader is not built";
+    DropTest::SetUp();
+  }
 
-  const Rect page = StartLauncher();
-  ASSERT_FALSE(page.empty());
-  const Rect source = StartDragSource(std::vector<fs::path>{first, share / "stalled.bin"});
-  ASSERT_FALSE(source.empty());
-  DragAndDrop(source.Centre(), OnThePage(page));
+  void TearDown() override {
+    // The share lets go of the copy it holds before the launcher is ended.
+    stalled_.reset();
+    if (!first_.empty()) fs::remove(DropFolder() / first_.filename());
+    DropTest::TearDown();
+  }
 
-  const auto halfway = [](const AccessibleTree& tree) {
+  // Reads the tree until `found` holds for it; the last tree read.
+  template <typename Found>
+  AccessibleTree TreeWhere(Found found, std::chrono::milliseconds timeout = kDropTimeout) {
+    AccessibleTree tree;
+    WaitUntil(
+        [&] {
+          tree = AccessibleTree::Read(XSession(), "");
+          return found(tree);
+        },
+        timeout, 250ms);
+    return tree;
+  }
+
+  static bool HeldHalfway(const AccessibleTree& tree) {
     const AccessibleObject* progress = tree.Find("progress bar", "Copy progress");
     return progress != nullptr && progress->showing && progress->value.has_value() &&
            *progress->value > 0.49 && *progress->value < 0.51;
-  };
-  AccessibleTree tree;
-  WaitUntil(
-      [&] {
-        tree = AccessibleTree::Read(XSession(), "");
-        return halfway(tree);
-      },
-      kDropTimeout * 2, 250ms);
-  ASSERT_TRUE(halfway(tree)) << tree.Text();
+  }
+
+  // The launcher with a drop held half way; the tree read then. Empty, with
+  // the reason in `whyNot`, where no share can be mounted that holds it.
+  AccessibleTree DropHeldHalfway(std::string& whyNot) {
+    stalled_ = MountStalledShare(whyNot);
+    if (!stalled_) return {};
+    const fs::path& share = stalled_->path;
+    // As large as the held file, and a hole: copied in a moment.
+    first_ = sources_ / "first.bin";
+    WriteFile(first_, "");
+    fs::resize_file(first_, fs::file_size(share / "stalled.bin"));
+
+    const Rect page = StartLauncher();
+    EXPECT_FALSE(page.empty());
+    if (page.empty()) return {};
+    const Rect source = StartDragSource(std::vector<fs::path>{first_, share / "stalled.bin"});
+    EXPECT_FALSE(source.empty());
+    if (source.empty()) return {};
+    DragAndDrop(source.Centre(), OnThePage(page));
+    return TreeWhere(HeldHalfway, kDropTimeout * 2);
+  }
+
+  std::unique_ptr<StalledShare> stalled_;
+  fs::path first_;
+};
+
+TEST_F(AccessibleDropTest, TheCopyBarsProgressIsReadWithItsValueTextAndCancel) {
+  std::string whyNot;
+  const AccessibleTree tree = DropHeldHalfway(whyNot);
+  if (!stalled_) GTEST_SKIP() << whyNot;
+  ASSERT_TRUE(HeldHalfway(tree)) << tree.Text();
   const AccessibleObject* progress = tree.Find("progress bar", "Copy progress");
   EXPECT_FALSE(progress->description.empty()) << "the bar's line of text is not its description";
   const AccessibleObject* bar = tree.Find("status bar", "Copying dropped files");
@@ -632,7 +661,72 @@ TEST_F(AccessibleDropTest, TheCopyBarsProgressIsReadWithItsValueTextAndCancel) {
   EXPECT_FALSE(cancel->description.empty());
 
   UserInput().Key("Escape");
-  fs::remove(DropFolder() / first.filename());
+}
+
+// Whether an object with `role` (and `name`, unless empty) has the focus.
+bool HasFocus(const AccessibleTree& tree, const std::string& role, const std::string& name = {}) {
+  for (const AccessibleObject& object : tree.Objects()) {
+    if (object.focused && object.role == role && (name.empty() || object.name == name)) return true;
+  }
+  return false;
+}
+
+bool CancelFocused(const AccessibleTree& tree) { return HasFocus(tree, "push button", "Cancel"); }
+
+// The page has the focus: the engine says so of its document while the page
+// has the window's focus (its focused element keeps its own state throughout).
+bool PageFocused(const AccessibleTree& tree) { return HasFocus(tree, "document web"); }
+
+// From the page F6 goes to the copy bar's Cancel and F6 again back to the
+// page (Shift+F6 the other way round); Tab in the bar stays there; Escape in
+// the bar gives the page its focus back and leaves the copies running; Space
+// on Cancel stops them.
+TEST_F(AccessibleDropTest, F6ReachesTheCopyBarsCancelAndGivesThePageItsFocusBack) {
+  std::string whyNot;
+  AccessibleTree tree = DropHeldHalfway(whyNot);
+  if (!stalled_) GTEST_SKIP() << whyNot;
+  ASSERT_TRUE(HeldHalfway(tree)) << tree.Text();
+  const auto window = X().FindWindow(Session::LauncherTitle());
+  ASSERT_TRUE(window.has_value());
+  X().Activate(*window);
+  ASSERT_TRUE(WaitUntil([&] { return X().ActiveWindow() == window; }, kPageTimeout));
+
+  // An element of the page in the focus (the first the Tab key reaches): the
+  // one the page has again whenever it gets the focus back.
+  UserInput().Key("Tab");
+  tree = TreeWhere(PageFocused);
+  ASSERT_TRUE(PageFocused(tree)) << tree.Text();
+
+  const struct {
+    const char* key;
+    unsigned modifiers;
+    bool toCancel;
+  } steps[] = {
+      {"F6", kNoModifier, true},  {"F6", kNoModifier, false},     {"F6", kShift, true},
+      {"Tab", kNoModifier, true}, {"Escape", kNoModifier, false}, {"F6", kNoModifier, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.modifiers == kShift ? "Shift+" : "") + step.key);
+    UserInput().Key(step.key, step.modifiers);
+    tree = TreeWhere([&](const AccessibleTree& read) {
+      return CancelFocused(read) == step.toCancel && PageFocused(read) == !step.toCancel;
+    });
+    EXPECT_EQ(CancelFocused(tree), step.toCancel) << tree.Text();
+    EXPECT_EQ(PageFocused(tree), !step.toCancel) << tree.Text();
+    // Escape in the bar is no Cancel.
+    EXPECT_TRUE(HeldHalfway(tree)) << tree.Text();
+  }
+
+  UserInput().Key("space");
+  // The bar says so while the held read lets go, and its report after.
+  const auto stopping = [](const AccessibleTree& read) {
+    const AccessibleObject* progress = read.Find("progress bar", "Copy progress");
+    return progress != nullptr &&
+           (progress->description == "Stopping…" ||
+            progress->description.find("copying was stopped") != std::string::npos);
+  };
+  tree = TreeWhere(stopping);
+  EXPECT_TRUE(stopping(tree)) << tree.Text();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "os/gtk/Accessible.h"
+#include "os/gtk/BarFocus.h"
 #include "text/Translate.h"
 
 namespace browser::webkitgtk {
@@ -136,6 +137,7 @@ DownloadBar::DownloadBar(GtkWidget* overlay) {
   os::gtk::DescribeWidget(box_, ATK_ROLE_STATUSBAR, _("Downloads"), nullptr);
   g_object_add_weak_pointer(G_OBJECT(box_), reinterpret_cast<gpointer*>(&box_));
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), box_);
+  os::gtk::ReachByKeyboard(box_, os::gtk::BarEscape::kReturnsToPage);
 }
 
 DownloadBar::~DownloadBar() {

@@ -17,6 +17,7 @@
 #include "browser/webkitgtk/Zoom.h"
 #include "os/Shell.h"
 #include "os/UserFolders.h"
+#include "os/gtk/BarFocus.h"
 #include "vcl/gtk/EventMessage.h"
 
 namespace browser::webkitgtk {
@@ -119,6 +120,7 @@ GtkWidget* PopupWindows::Create(WebKitWebView* from, WebKitNavigationAction* act
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   popup->findBar = std::make_unique<FindBar>(view);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), popup->findBar->Widget());
+  os::gtk::ReachByKeyboard(popup->findBar->Widget(), os::gtk::BarEscape::kBarsOwn);
   popup->accelerators =
       std::make_unique<Accelerators>(view, *popup->findBar, ZoomStore(os::UserDataFolder()),
                                      [view] { webkit_web_view_go_back(view); });

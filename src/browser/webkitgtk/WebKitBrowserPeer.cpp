@@ -18,6 +18,7 @@
 #include "browser/webkitgtk/ShownSchemes.h"
 #include "browser/webkitgtk/WideText.h"
 #include "os/UserFolders.h"
+#include "os/gtk/BarFocus.h"
 
 namespace browser::webkitgtk {
 namespace {
@@ -35,6 +36,7 @@ constexpr guint kCloseDeadlineMs = 1000;
 
 WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowPeer& parent)
     : owner_(owner),
+      windowPeer_(parent),
       form_(parent.Form()),
       view_(CreateWebView()),
       popups_(std::make_unique<PopupWindows>(
@@ -81,10 +83,13 @@ WebKitBrowserPeer::WebKitBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWindowP
   AskForPermissions(view_);
   // Shown once it has an address to load (see addressGiven_).
   parent.AddClientWidget(widget);
+  parent.SetClientWidgetEmpty(widget, true);
   // Over the page, in its top right corner.
   parent.AddClientWidget(findBar_.Widget());
   gtk_widget_set_halign(findBar_.Widget(), GTK_ALIGN_END);
   gtk_widget_set_valign(findBar_.Widget(), GTK_ALIGN_START);
+  // Escape closes it, which gives the page its focus back.
+  os::gtk::ReachByKeyboard(findBar_.Widget(), os::gtk::BarEscape::kBarsOwn);
   form_.SetCloseHold([this](std::function<void()> resume) { return HoldClose(std::move(resume)); });
 }
 
@@ -209,6 +214,8 @@ GtkWidget* WebKitBrowserPeer::OnCreate(WebKitWebView* view, WebKitNavigationActi
 void WebKitBrowserPeer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<WebKitBrowserPeer*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
+    if (std::exchange(self->beforeFirstCommit_, false))
+      self->windowPeer_.SetClientWidgetEmpty(GTK_WIDGET(view), false);
     const char* committed = webkit_web_view_get_uri(view);
     // The error page is known by its address and by having no answer of a
     // server behind it: its load may commit after a step back that was meant

@@ -58,6 +58,7 @@ class WebKitBrowserPeer final : public BrowserPeer {
   void ApplyVisibility();
 
   TCppWebBrowser& owner_;
+  vcl::gtk::GtkWindowPeer& windowPeer_;
   TForm& form_;
   WebKitWebView* view_;
   // The windows its pages opened; they close with it.
@@ -96,6 +97,9 @@ class WebKitBrowserPeer final : public BrowserPeer {
   bool addressGiven_ = false;
   bool engineGone_ = false;
   bool loadFailedSinceCommit_ = false;
+  // Nothing has committed in the view yet: it shows nothing but white, and
+  // the logo beneath goes on saying that the launcher is starting.
+  bool beforeFirstCommit_ = true;
   // The view had the keyboard focus when it was hidden, and gets it back when
   // it shows again, as a hidden control keeps its focus on Windows.
   bool focusWhileHidden_ = false;

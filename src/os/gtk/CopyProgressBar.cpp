@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "os/gtk/Accessible.h"
+#include "os/gtk/BarFocus.h"
 #include "text/Translate.h"
 
 namespace os::gtk {
@@ -72,6 +73,7 @@ bool CopyProgressBar::Build() {
   gtk_widget_hide(bar_);
   g_object_add_weak_pointer(G_OBJECT(bar_), reinterpret_cast<gpointer*>(&bar_));
   gtk_overlay_add_overlay(GTK_OVERLAY(content), bar_);
+  ReachByKeyboard(bar_, BarEscape::kReturnsToPage);
   return true;
 }
 

@@ -29,6 +29,8 @@ constexpr int kMaxLooks = 40;
 // How far the minimum size stays below the maximized size: window managers
 // (mutter) refuse to maximize a window whose minimum is as large as that.
 constexpr int kMinimumSlack = 1;
+// On a client widget that has nothing to show yet.
+constexpr const char* kEmptyClientKey = "ostrel-client-empty";
 
 // The X server time of the user's action that an X11 startup id ends with
 // ("<anything>_TIME<milliseconds>"), when it has one.
@@ -247,6 +249,16 @@ void GtkWindowPeer::AddClientWidget(GtkWidget* widget) {
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), widget);
   }
   if (clientWidgetsChanged_) clientWidgetsChanged_();
+}
+
+void GtkWindowPeer::SetClientWidgetEmpty(GtkWidget* widget, bool empty) {
+  if (ClientWidgetEmpty(widget) == empty) return;
+  g_object_set_data(G_OBJECT(widget), kEmptyClientKey, empty ? GINT_TO_POINTER(1) : nullptr);
+  if (clientWidgetsChanged_) clientWidgetsChanged_();
+}
+
+bool GtkWindowPeer::ClientWidgetEmpty(GtkWidget* widget) {
+  return g_object_get_data(G_OBJECT(widget), kEmptyClientKey) != nullptr;
 }
 
 void GtkWindowPeer::OnClientVisibility(GObject*, GParamSpec*, gpointer data) {

@@ -39,6 +39,11 @@ class GtkWindowPeer final : public backend::WindowPeer {
   void WatchClientWidgets(std::function<void()> changed) {
     clientWidgetsChanged_ = std::move(changed);
   }
+  // A client widget shown with nothing in it yet (the page's view before its
+  // first page) is told to the watcher as such: the picture beneath goes on
+  // saying what the window waits for. `empty` false once it has something.
+  void SetClientWidgetEmpty(GtkWidget* widget, bool empty);
+  static bool ClientWidgetEmpty(GtkWidget* widget);
 
  private:
   static gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer self);

@@ -20,8 +20,10 @@ namespace {
 // The picture is the logo that the window shows while it has no page to show:
 // for assistive technologies it is an image named for what is going on, read
 // from the widgets over it. Until one of them has covered it the program is
-// starting; when the one that covered it (the page) goes, the window waits for
-// the application to answer.
+// starting, also while the page's view lies over it with nothing in it yet (its
+// first page is on its way); when the one that covered it (the page) goes, or
+// the view goes before its first page came, the window waits for the
+// application to answer.
 class GtkImagePeer final : public backend::ImagePeer {
  public:
   explicit GtkImagePeer(GtkWindowPeer& parent)
@@ -66,34 +68,44 @@ class GtkImagePeer final : public backend::ImagePeer {
   void SetVisible(bool visible) override { gtk_widget_set_visible(area_, visible); }
 
  private:
-  // Whether a widget over the picture fills the whole client area.
-  bool Covered() const {
+  // What lies over the picture filling the whole client area: something to
+  // see (`covered`), or only a widget with nothing in it yet (`emptyOver`).
+  struct Over {
+    bool covered = false;
+    bool emptyOver = false;
+  };
+  Over WhatIsOver() const {
     GtkWidget* container = gtk_widget_get_parent(area_);
-    if (container == nullptr) return false;
+    if (container == nullptr) return {};
     struct Search {
       GtkWidget* picture;
-      bool covered;
-    } search{area_, false};
+      Over over;
+    } search{area_, {}};
     gtk_container_forall(
         GTK_CONTAINER(container),
         [](GtkWidget* child, gpointer data) {
           auto* s = static_cast<Search*>(data);
-          if (child != s->picture && gtk_widget_get_visible(child) &&
-              gtk_widget_get_halign(child) == GTK_ALIGN_FILL &&
-              gtk_widget_get_valign(child) == GTK_ALIGN_FILL)
-            s->covered = true;
+          if (child == s->picture || !gtk_widget_get_visible(child) ||
+              gtk_widget_get_halign(child) != GTK_ALIGN_FILL ||
+              gtk_widget_get_valign(child) != GTK_ALIGN_FILL)
+            return;
+          if (GtkWindowPeer::ClientWidgetEmpty(child))
+            s->over.emptyOver = true;
+          else
+            s->over.covered = true;
         },
         &search);
-    return search.covered;
+    return search.over;
   }
 
   void NameForWhatIsShown() {
-    const bool covered = Covered();
-    if (covered) everCovered_ = true;
+    const Over over = WhatIsOver();
+    if (over.covered) everCovered_ = true;
+    if (over.emptyOver) everEmptyOver_ = true;
     std::string name;
-    if (covered)
+    if (over.covered)
       name = title_;  // beneath the page: only the logo
-    else if (everCovered_)
+    else if (everCovered_ || (everEmptyOver_ && !over.emptyOver))
       name = _("Waiting for the application");
     else
       name = text::Format(_("{name} is starting"), {{"name", title_}});
@@ -161,6 +173,7 @@ class GtkImagePeer final : public backend::ImagePeer {
   };
   std::vector<Sharper> sharper_;
   bool everCovered_ = false;
+  bool everEmptyOver_ = false;
   std::string name_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "os/gtk/BarFocus.h"
 #include "os/gtk/CopyQueueGtk.h"
 #include "vcl/Forms.h"
 #include "vcl/gtk/EventMessage.h"
@@ -34,6 +35,9 @@ void Deliver(EventInFlight& frame) {
 }
 
 void OnEvent(GdkEvent* event, gpointer) {
+  // F6 to the bars over the page and back, and the keys within a bar, before
+  // the page can keep them.
+  if (os::gtk::TakeBarKey(*event)) return;
   // Escape stops copies in progress before any page or control sees it.
   if (os::gtk::TakeCopyKey(*event)) return;
   const MSG message = MessageFromEvent(*event);
