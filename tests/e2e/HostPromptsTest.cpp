@@ -267,9 +267,15 @@ TEST_F(HostPromptsTest, WhatFollowsStayingOnThePageKeepsTheLauncher) {
     const WindowId window = WaitForLauncherWindow();
     ASSERT_NE(window, 0U);
     ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/print") == 1; }, 20s)) << Beacons();
-    ASSERT_TRUE(PressIn(window, "x"));
-    // The page has the text, and is idle again when the close asks it.
-    ASSERT_TRUE(WaitUntil([&] { return ShownCount("/demo/print/typed") == 1; }, 10s)) << Beacons();
+    // The page has the text, and is idle again when the close asks it. Its
+    // field takes the focus as the page loads, which on a busy machine can be
+    // after the key: the key is pressed again until the field has it.
+    bool typed = false;
+    for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+      ASSERT_TRUE(PressIn(window, "x"));
+      typed = WaitUntil([&] { return ShownCount("/demo/print/typed") >= 1; }, 5s);
+    }
+    ASSERT_TRUE(typed) << Beacons();
     std::this_thread::sleep_for(500ms);
     UserInput().Key("F4", kAlt);
     std::optional<WindowId> question;
