@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,42 +234,44 @@ TEST(CopyWorkerTest, ShutdownLeavesACopyStuckInTheKernelBehindWithinItsBound) {
     std::vector<std::string> copied;
   };
   auto shared = std::make_shared<Shared>();
-  os::CopyWorker worker(os::CopyBackend{
-      [shared](const os::CopyItem& item, const std::function<bool(std::uint64_t)>&) {
-        std::unique_lock lock(shared->mutex);
-        shared->copied.push_back(item.source);
-        if (item.source == "stuck") {
-          shared->stuck = true;
-          shared->changed.notify_all();
-          shared->changed.wait(lock, [&] { return shared->release; });
-        }
-        return 0;
-      },
-      [](const std::string&) -> std::uint64_t { return 1; },
-      [shared](std::function<void()> task) {
-        const std::lock_guard lock(shared->mutex);
-        shared->tasks.push_back(std::move(task));
-        shared->changed.notify_all();
-      }});
+  std::optional<os::CopyWorker> worker(
+      std::in_place,
+      os::CopyBackend{
+          [shared](const os::CopyItem& item, const std::function<bool(std::uint64_t)>&) {
+            std::unique_lock lock(shared->mutex);
+            shared->copied.push_back(item.source);
+            if (item.source == "stuck") {
+              shared->stuck = true;
+              shared->changed.notify_all();
+              shared->changed.wait(lock, [&] { return shared->release; });
+            }
+            return 0;
+          },
+          [](const std::string&) -> std::uint64_t { return 1; },
+          [shared](std::function<void()> task) {
+            const std::lock_guard lock(shared->mutex);
+            shared->tasks.push_back(std::move(task));
+            shared->changed.notify_all();
+          }});
   std::vector<std::string> done;
-  worker.Queue({{"stuck", "to/stuck"}}, [&] { done.push_back("stuck"); });
+  worker->Queue({{"stuck", "to/stuck"}}, [&] { done.push_back("stuck"); });
   {
     std::unique_lock lock(shared->mutex);
     shared->changed.wait(lock, [&] { return shared->stuck; });
   }
-  worker.CancelAll();
+  worker->CancelAll();
   const auto began = std::chrono::steady_clock::now();
-  worker.Shutdown(std::chrono::milliseconds(200));
+  worker->Shutdown(std::chrono::milliseconds(200));
   EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
-  EXPECT_FALSE(worker.Busy());
+  EXPECT_FALSE(worker->Busy());
 
-  worker.Queue({{"after", "to/after"}}, [&] { done.push_back("after"); });
+  worker->Queue({{"after", "to/after"}}, [&] { done.push_back("after"); });
   {
     const std::lock_guard lock(shared->mutex);
     shared->release = true;  // the mount answers again, late
     shared->changed.notify_all();
   }
-  while (worker.Busy()) {
+  while (worker->Busy()) {
     std::function<void()> task;
     {
       std::unique_lock lock(shared->mutex);
@@ -279,6 +282,21 @@ TEST(CopyWorkerTest, ShutdownLeavesACopyStuckInTheKernelBehindWithinItsBound) {
     task();
   }
   EXPECT_THAT(done, ElementsAre("after"));
+  // The thread left behind ends on its own now; wait for it to have dropped
+  // what it held, or the leak check at exit may find it half-way through.
+  // What it hands back on its way out holds it, and would hold it for ever in
+  // the queue here (the leak check at exit finds that): it is dropped unrun.
+  worker.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (shared.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+    std::deque<std::function<void()>> late;
+    {
+      const std::lock_guard lock(shared->mutex);
+      late.swap(shared->tasks);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(shared.use_count(), 1) << "the thread left behind did not end";
 }
 
 }  // namespace
