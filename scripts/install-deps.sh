@@ -31,6 +31,9 @@ if [[ "${1:-}" == "--test" ]]; then
   packages+=("${windows_packages[@]}")
   # The end-to-end tests: a virtual display, a light window manager, X11 input.
   packages+=(xvfb icewm x11-utils libx11-dev libxtst-dev xauth)
+  # The benchmark driver's own tests: it times frames by the X server's damage
+  # notifications.
+  packages+=(libxdamage-dev)
   # The window's rules are checked under each common X11 window manager too:
   # Openbox, xfwm4 (with dbus-daemon for the private bus its settings daemon
   # needs), mutter, and KWin with its default decoration.

@@ -10,6 +10,7 @@
 
 #include "Beacons.h"
 #include "Json.h"
+#include "PaintWatcher.h"
 #include "Stats.h"
 #include "support/x11/Image.h"
 
@@ -27,9 +28,9 @@ constexpr const char* kServerDown = "server down";
 // the map is timed to a millisecond: at 15 ms a bare window's map (~70 ms)
 // and one a poll later differ by 1.2x from the polling alone.
 constexpr auto kMapPollInterval = 1ms;
-// Then the screen is read (4 MB at most each time): often enough to time a
-// frame to a few milliseconds, seldom enough to leave the candidate most of
-// the machine.
+// Then the screen is read (4 MB at most each time, tens of milliseconds on a
+// loaded machine): it tells what the window shows, and the server's record of
+// drawings tells when it came to show it.
 constexpr auto kFramePollInterval = 4ms;
 // A frame is on the screen when most of the window's area has changed from the
 // desktop under it; the tolerance absorbs dithering, not content.
@@ -49,8 +50,13 @@ std::optional<e2e::WindowId> NewViewableWindow(e2e::X11& x, const std::set<e2e::
   return std::nullopt;
 }
 
-FirstWindowSample MeasureOne(e2e::Session& session, const Candidate& candidate,
-                             const FirstWindowPlan& plan, bool serverUp,
+double MsBetween(std::uint32_t fromServerMs, std::uint32_t toServerMs) {
+  // The server's clock is 32 bits of milliseconds: the difference survives a wrap.
+  return static_cast<double>(static_cast<std::uint32_t>(toServerMs - fromServerMs));
+}
+
+FirstWindowSample MeasureOne(e2e::Session& session, PaintWatcher& paints,
+                             const Candidate& candidate, const FirstWindowPlan& plan, bool serverUp,
                              std::vector<std::string>& notes) {
   FirstWindowSample sample{kNaN, kNaN, kNaN};
   e2e::X11& x = session.X();
@@ -63,9 +69,18 @@ FirstWindowSample MeasureOne(e2e::Session& session, const Candidate& candidate,
     return times ? times->size() : 0;
   }();
 
+  // The mark's round trip (well under a millisecond) comes before the spawn:
+  // times from it are late by that much at most.
+  const auto spawnMark = paints.Place();
+  if (!spawnMark) {
+    notes.push_back("first window: the X server's marks did not come back");
+    return sample;
+  }
   const std::int64_t spawnNs = MonotonicNowNs();
   RunningCandidate running(session, candidate, plan.scratch);
   const std::int64_t deadlineNs = spawnNs + std::chrono::nanoseconds(plan.timeout).count();
+  PaintWatcher::Mark frameFailed = *spawnMark;
+  PaintWatcher::Mark logoFailed = *spawnMark;
   std::optional<e2e::WindowId> window;
   while (MonotonicNowNs() < deadlineNs) {
     if (!window) {
@@ -73,22 +88,33 @@ FirstWindowSample MeasureOne(e2e::Session& session, const Candidate& candidate,
       if (window) sample.mappedMs = MsSince(spawnNs);
     }
     if (window) {
-      const double nowMs = MsSince(spawnNs);
       const auto area = x.Geometry(*window);
-      if (area) {
+      const auto before = paints.Place();
+      if (area && before) {
         const e2e::Image shown = x.CaptureRect(*area);
-        if (std::isnan(sample.frameMs) &&
-            shown.FractionDifferent(desktop.Crop(*area), kPixelTolerance) > kPaintedFraction) {
-          sample.frameMs = nowMs;
+        const auto after = paints.Place();
+        const auto timed = [&](PaintWatcher::Mark& lastFailed, bool found) {
+          if (!found || !after) {
+            lastFailed = *before;
+            return kNaN;
+          }
+          return MsBetween(spawnMark->serverMs,
+                           DrawnAt(paints.DrawnBetween(lastFailed, *before, *area),
+                                   paints.DrawnBetween(*before, *after, *area), before->serverMs));
+        };
+        if (std::isnan(sample.frameMs)) {
+          sample.frameMs =
+              timed(frameFailed, shown.FractionDifferent(desktop.Crop(*area), kPixelTolerance) >
+                                     kPaintedFraction);
         }
-        if (launcher && std::isnan(sample.logoMs) &&
-            shown.MostlyBackgroundWithCentralContent(e2e::kWhite, kLogoBackground)) {
-          sample.logoMs = nowMs;
+        if (launcher && std::isnan(sample.logoMs)) {
+          sample.logoMs = timed(
+              logoFailed, shown.MostlyBackgroundWithCentralContent(e2e::kWhite, kLogoBackground));
         }
       }
       const bool logoSettled = !launcher || !std::isnan(sample.logoMs);
       if (!std::isnan(sample.frameMs) && logoSettled) break;
-      // With the server up the page may cover the logo before a poll sees it.
+      // With the server up the page may cover the logo before a read sees it.
       if (launcher && serverUp && !std::isnan(sample.frameMs)) {
         const auto times = FetchBeaconTimes(plan.port, kFirstPaint);
         if (times && times->size() > knownPaints) break;
@@ -129,6 +155,7 @@ FirstWindowResults MeasureFirstWindows(e2e::Session& session,
                                        const std::vector<Candidate>& candidates,
                                        const FirstWindowPlan& plan) {
   FirstWindowResults results;
+  PaintWatcher paints(session.DisplayName());
   for (const Candidate& candidate : candidates) results.candidates.push_back(candidate.name);
   for (const bool serverUp : {true, false}) {
     const char* server = serverUp ? kServerUp : kServerDown;
@@ -143,7 +170,7 @@ FirstWindowResults MeasureFirstWindows(e2e::Session& session,
     for (int round = 1; round <= plan.rounds; ++round) {
       for (const Candidate& candidate : candidates) {
         const FirstWindowSample sample =
-            MeasureOne(session, candidate, plan, serverUp, results.notes);
+            MeasureOne(session, paints, candidate, plan, serverUp, results.notes);
         results.samples[server][candidate.name].push_back(sample);
         std::cerr << "[bench] first window, " << server << ", round " << round << "/" << plan.rounds
                   << " " << candidate.name << ": mapped " << std::fixed << std::setprecision(0)

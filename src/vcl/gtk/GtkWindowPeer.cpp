@@ -61,17 +61,24 @@ GtkWindowPeer::GtkWindowPeer(TForm& form)
   GdkScreen* screen = gtk_widget_get_screen(window_);
   g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnScreenChanged), this);
   g_signal_connect(screen, "size-changed", G_CALLBACK(OnScreenChanged), this);
-  GdkWindow* root = gdk_screen_get_root_window(screen);
-  if (GDK_IS_X11_WINDOW(root)) {
-    gdk_window_set_events(
-        root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
-    gdk_window_add_filter(root, OnRootEvent, this);
-    rootFiltered_ = true;
-  }
+}
+
+void GtkWindowPeer::WatchWorkArea() {
+  if (rootFiltered_) return;
+  GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(window_));
+  if (!GDK_IS_X11_WINDOW(root)) return;
+  // GDK asks the X server for the name of each property of the root that
+  // changes from now on, once per name: a burst of round trips the window
+  // manager sets off as it maps the window, and that waits for its first frame.
+  gdk_window_set_events(
+      root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+  gdk_window_add_filter(root, OnRootEvent, this);
+  rootFiltered_ = true;
 }
 
 GtkWindowPeer::~GtkWindowPeer() {
   if (settleSource_ != 0) g_source_remove(settleSource_);
+  if (holdMinimumSource_ != 0) g_source_remove(holdMinimumSource_);
   // Widgets that outlive the window (their control still holds them) no longer
   // report to it.
   gtk_container_forall(
@@ -383,6 +390,23 @@ void GtkWindowPeer::HoldMinimumAtWorkArea(bool settled) {
   gdk_window_set_geometry_hints(window, &geometry, GDK_HINT_MIN_SIZE);
 }
 
+void GtkWindowPeer::HoldMinimumAfterFrame() {
+  if (form_.BorderStyle != bsSingle || holdMinimumSource_ != 0) return;
+  // Right after GTK's redraw: the window's first frame, above all, does not
+  // wait for the X server to answer a dozen questions about the work area
+  // while it is busy elsewhere; and before anything of lower priority, which a
+  // loading page keeps busy, since a restore may follow the change closely.
+  holdMinimumSource_ = g_idle_add_full(GDK_PRIORITY_REDRAW + 1, OnHoldMinimumDue, this, nullptr);
+}
+
+gboolean GtkWindowPeer::OnHoldMinimumDue(gpointer data) {
+  auto* self = static_cast<GtkWindowPeer*>(data);
+  self->holdMinimumSource_ = 0;
+  self->WatchWorkArea();
+  self->HoldMinimumAtWorkArea();
+  return G_SOURCE_REMOVE;
+}
+
 void GtkWindowPeer::DropMinimum() {
   holdMinimum_ = false;
   ClearMinimumHints();
@@ -428,8 +452,8 @@ gboolean GtkWindowPeer::OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) 
   auto* self = static_cast<GtkWindowPeer*>(data);
   const auto& configure = event->configure;
   self->AwaitSettling();
-  // At once rather than once settled: a restore may follow the maximize closely.
-  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
+  // Before the window is settled: a restore may follow the maximize closely.
+  self->HoldMinimumAfterFrame();
   if (configure.width != self->lastWidth_ || configure.height != self->lastHeight_) {
     self->lastWidth_ = configure.width;
     self->lastHeight_ = configure.height;
@@ -444,7 +468,7 @@ gboolean GtkWindowPeer::OnWindowState(GtkWidget*, GdkEventWindowState* event, gp
       GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
   if ((event->changed_mask & kSizeStates) == 0) return FALSE;
   self->AwaitSettling();
-  if (self->form_.BorderStyle == bsSingle) self->HoldMinimumAtWorkArea();
+  self->HoldMinimumAfterFrame();
   self->form_.NotifyResize();
   return FALSE;
 }

@@ -49,6 +49,7 @@ class GtkWindowPeer final : public backend::WindowPeer {
   static gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState*, gpointer self);
   static gboolean OnSettled(gpointer self);
+  static gboolean OnHoldMinimumDue(gpointer self);
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static void OnRealize(GtkWidget*, gpointer self);
@@ -56,6 +57,8 @@ class GtkWindowPeer final : public backend::WindowPeer {
   static void OnScreenChanged(GdkScreen*, gpointer self);
   static GdkFilterReturn OnRootEvent(GdkXEvent*, GdkEvent*, gpointer self);
   static void WorkAreaChanged(GtkWindowPeer* self);
+  // Follows changes of the work area (X11) from the window's first frame on.
+  void WatchWorkArea();
   void ApplyDesign();
   // Whether the window manager's state says maximized, and whether the frame,
   // as placed now, covers the work area of its monitor.
@@ -75,6 +78,10 @@ class GtkWindowPeer final : public backend::WindowPeer {
   // window manager has left the window alone for a moment, so a maximized
   // window's size tells what its decorations take.
   void HoldMinimumAtWorkArea(bool settled = false);
+  // The same, once the frame that a change of the window's size or state asks
+  // for is drawn, and once for a burst of changes: it asks the X server for
+  // the work area and the frame, a round trip each.
+  void HoldMinimumAfterFrame();
   // The form asked for a normal window: no minimum until it asks for a
   // maximized one again.
   void DropMinimum();
@@ -92,6 +99,7 @@ class GtkWindowPeer final : public backend::WindowPeer {
   int lastWidth_ = 0;
   int lastHeight_ = 0;
   guint settleSource_ = 0;
+  guint holdMinimumSource_ = 0;
   // The settled window is flagged maximized but does not cover its work area.
   bool maximizedShort_ = false;
   // Settled checks in a row that found the window not maximized, those of
