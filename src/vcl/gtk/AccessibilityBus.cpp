@@ -15,6 +15,7 @@ constexpr const char* kNoBridge = "NO_AT_BRIDGE";
 AccessibilityBusAnswer state = AccessibilityBusAnswer::kNone;
 // GTK was kept from starting the bridge, which is then this code's to start.
 bool bridgeHeld = false;
+bool asked = false;
 gint64 askedAtUs = 0;
 std::vector<std::function<void()>> waiting;
 guint latestSource = 0;
@@ -82,6 +83,11 @@ void AskForAccessibilityBus() {
     return;
   }
   state = AccessibilityBusAnswer::kPending;
+}
+
+void PutAccessibilityBusQuestion() {
+  if (state != AccessibilityBusAnswer::kPending || asked) return;
+  asked = true;
   askedAtUs = g_get_monotonic_time();
   g_bus_get(G_BUS_TYPE_SESSION, nullptr, OnSessionBus, nullptr);
 }
@@ -89,6 +95,7 @@ void AskForAccessibilityBus() {
 AccessibilityBusAnswer AccessibilityBusState() { return state; }
 
 void WhenAccessibilityBusSettled(unsigned latestMs, std::function<void()> ready) {
+  PutAccessibilityBusQuestion();
   const gint64 dueUs = askedAtUs + static_cast<gint64>(latestMs) * 1000;
   const gint64 nowUs = g_get_monotonic_time();
   if (state != AccessibilityBusAnswer::kPending || nowUs >= dueUs) {

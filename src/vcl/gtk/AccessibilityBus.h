@@ -17,8 +17,15 @@ namespace vcl::gtk {
 // (AT_SPI_BUS_ADDRESS): then nothing waits.
 void HoldAccessibilityBridge();
 
-// After gtk_init: the environment as the user gave it, and the question put.
+// After gtk_init: the environment as the user gave it. The question is put
+// later, by PutAccessibilityBusQuestion.
 void AskForAccessibilityBus();
+
+// Puts the question, once, when there is one to put: after the first window's
+// first frame, so that neither setting up the connection nor starting the
+// bridge when the answer comes holds that frame back. Called again, it does
+// nothing.
+void PutAccessibilityBusQuestion();
 
 enum class AccessibilityBusAnswer {
   kPending,  // asked, no answer yet
@@ -28,7 +35,8 @@ enum class AccessibilityBusAnswer {
 AccessibilityBusAnswer AccessibilityBusState();
 
 // Runs `ready` once the question is settled, or `latestMs` after it was put,
-// whichever comes first; at once when that is so already.
+// whichever comes first; at once when that is so already. Puts the question
+// if that has not happened yet.
 void WhenAccessibilityBusSettled(unsigned latestMs, std::function<void()> ready);
 
 }  // namespace vcl::gtk

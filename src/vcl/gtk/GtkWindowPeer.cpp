@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "os/gtk/CopyQueueGtk.h"
+#include "vcl/gtk/AccessibilityBus.h"
 #include "vcl/gtk/CloseQuestions.h"
 #include "vcl/gtk/Pixbuf.h"
 
@@ -31,6 +33,11 @@ constexpr int kMaxLooks = 40;
 constexpr int kMinimumSlack = 1;
 // On a client widget that has nothing to show yet.
 constexpr const char* kEmptyClientKey = "ostrel-client-empty";
+// The latest the icons are set and the accessibility bus is asked when the
+// window shows no frame (shown minimized, or never mapped).
+constexpr unsigned kAfterFirstFrameLatestMs = 1000;
+// See GtkWindowPeer::SetDefaultIcon.
+TResourceBytes defaultIcon{};
 
 // The X server time of the user's action that an X11 startup id ends with
 // ("<anything>_TIME<milliseconds>"), when it has one.
@@ -102,6 +109,8 @@ void GtkWindowPeer::ApplyDesign() {
   gtk_window_set_default_size(window, form_.ClientWidth, form_.ClientHeight);
   if (form_.Position == poDesktopCenter || form_.Position == poScreenCenter)
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  // Before the map: a window manager that finds no icon when it takes the
+  // window looks for one of its own, and that holds the window's first frame.
   if (form_.Icon.data != nullptr) {
     if (GdkPixbuf* icon = PixbufFromPng(form_.Icon)) {
       gtk_window_set_icon(window, icon);
@@ -149,7 +158,25 @@ void GtkWindowPeer::Show() {
     form_.NotifyResize();
     shown_ = true;
   }
+  if (!firstFrame_) {
+    firstFrame_ = std::make_unique<AfterFirstFrame>(window_, kAfterFirstFrameLatestMs,
+                                                    [this] { FinishAfterFirstFrame(); });
+  }
   gtk_widget_show(window_);
+}
+
+void GtkWindowPeer::SetDefaultIcon(TResourceBytes png) { defaultIcon = png; }
+
+void GtkWindowPeer::FinishAfterFirstFrame() {
+  if (const TResourceBytes pending = std::exchange(defaultIcon, {}); pending.data != nullptr) {
+    if (GdkPixbuf* icon = PixbufFromPng(pending)) {
+      GList* icons = g_list_append(nullptr, icon);
+      gtk_window_set_default_icon_list(icons);
+      g_list_free(icons);
+      g_object_unref(icon);
+    }
+  }
+  PutAccessibilityBusQuestion();
 }
 
 bool GtkWindowPeer::FlaggedMaximized() const {

@@ -7,9 +7,11 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "vcl/Backend.h"
+#include "vcl/gtk/FirstFrame.h"
 
 namespace vcl::gtk {
 
@@ -22,6 +24,10 @@ class GtkWindowPeer final : public backend::WindowPeer {
   ~GtkWindowPeer() override;
 
   HWND Handle() override { return ToHandle(window_); }
+  // The icon of windows without one of their own (dialogs): handed to the
+  // toolkit once a window has drawn its first frame. Embedded pictures live as
+  // long as the program.
+  static void SetDefaultIcon(TResourceBytes png);
   void Show() override;
   TWindowState WindowState() const override;
   void SetWindowState(TWindowState state) override;
@@ -60,6 +66,9 @@ class GtkWindowPeer final : public backend::WindowPeer {
   // Follows changes of the work area (X11) from the window's first frame on.
   void WatchWorkArea();
   void ApplyDesign();
+  // What can wait until the window's first frame is on the screen: its icons,
+  // and the accessibility bus's question.
+  void FinishAfterFirstFrame();
   // Whether the window manager's state says maximized, and whether the frame,
   // as placed now, covers the work area of its monitor.
   bool FlaggedMaximized() const;
@@ -93,6 +102,7 @@ class GtkWindowPeer final : public backend::WindowPeer {
   GtkWidget* overlay_;
   bool hasBaseChild_ = false;
   bool designApplied_ = false;
+  std::unique_ptr<AfterFirstFrame> firstFrame_;
   bool shown_ = false;
   // The state asked for before the first showing, which that showing takes.
   TWindowState initialState_ = wsNormal;

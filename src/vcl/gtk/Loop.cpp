@@ -9,8 +9,8 @@
 #include "text/gettext/Gettext.h"
 #include "vcl/Backend.h"
 #include "vcl/gtk/AccessibilityBus.h"
+#include "vcl/gtk/GtkWindowPeer.h"
 #include "vcl/gtk/MessageHook.h"
-#include "vcl/gtk/Pixbuf.h"
 
 namespace vcl::backend {
 namespace {
@@ -81,13 +81,6 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
   gtk_widget_destroy(box);
 }
 
-void SetApplicationIcon(TResourceBytes png) {
-  if (GdkPixbuf* icon = gtk::PixbufFromPng(png)) {
-    GList* icons = g_list_append(nullptr, icon);
-    gtk_window_set_default_icon_list(icons);
-    g_list_free(icons);
-    g_object_unref(icon);
-  }
-}
+void SetApplicationIcon(TResourceBytes png) { gtk::GtkWindowPeer::SetDefaultIcon(png); }
 
 }  // namespace vcl::backend

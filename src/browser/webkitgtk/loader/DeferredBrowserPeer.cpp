@@ -55,6 +55,9 @@ DeferredBrowserPeer::DeferredBrowserPeer(TCppWebBrowser& owner, vcl::gtk::GtkWin
       modulePath_(std::move(modulePath)),
       firstFrame_(std::make_unique<vcl::gtk::AfterFirstFrame>(
           GTK_WIDGET(parent.Window()), kEngineStartLatestMs, [this] {
+            // The bus answers while the module loads.
+            vcl::gtk::PutAccessibilityBusQuestion();
+            module_.emplace(modulePath_);
             vcl::gtk::WhenAccessibilityBusSettled(
                 kAccessibilityBusLatestMs, [alive = std::weak_ptr<DeferredBrowserPeer*>(self_)] {
                   if (auto self = alive.lock()) (*self)->StartEngine();
@@ -83,9 +86,8 @@ void DeferredBrowserPeer::StartEngine() {
       unsetAfterStart.emplace_back(name);
     }
   }
-  const EngineModule module(modulePath_);
-  ModuleEntry entry = module.Entry();
-  if (entry == nullptr) EndWithoutEngine(parent_.Window(), module.Error());
+  ModuleEntry entry = module_->Entry();
+  if (entry == nullptr) EndWithoutEngine(parent_.Window(), module_->Error());
   engine_.reset(entry(owner_, parent_));
   // What the program asked for before, in an order that shows it as asked.
   if (!visible_) engine_->SetVisible(false);

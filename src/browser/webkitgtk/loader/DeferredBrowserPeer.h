@@ -1,9 +1,9 @@
 // The browser control as the launcher links it on Linux: it takes note of what
 // it is asked (the address to open, the focus, whether it is shown) until the
-// window's first frame, with its logo, is on the screen (and the accessibility
-// bus has answered, or had half a second to); then it loads the engine module,
-// starts the engine and hands it all of that, and from then on passes every
-// call through.
+// window's first frame, with its logo, is on the screen; then it loads the
+// engine module, and once the accessibility bus has answered too (or had half
+// a second to) it starts the engine and hands it all of that, and from then on
+// passes every call through.
 //
 // The module loads on the main thread, once the frame is out, not on a thread
 // of its own while the window is being shown: the dynamic loader holds one lock
@@ -49,6 +49,8 @@ class DeferredBrowserPeer final : public BrowserPeer {
   TCppWebBrowser& owner_;
   vcl::gtk::GtkWindowPeer& parent_;
   std::string modulePath_;
+  // Loaded after the first frame.
+  std::optional<EngineModule> module_;
   // Gone with the control, so that a start still to come does not come.
   std::shared_ptr<DeferredBrowserPeer*> self_ = std::make_shared<DeferredBrowserPeer*>(this);
   std::unique_ptr<vcl::gtk::AfterFirstFrame> firstFrame_;
