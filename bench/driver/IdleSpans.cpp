@@ -50,7 +50,7 @@ std::vector<IdleSpan> MeasureOne(e2e::Session& session, const Candidate& candida
     if (leftNs > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(leftNs));
     const auto after = SampleCounters(ProcessTree(root));
     const Growth tree = TreeGrowth(before, after);
-    spans.push_back({TicksToMs(tree.cpuTicks), static_cast<double>(tree.wakeups),
+    spans.push_back({tree.CpuMs(), static_cast<double>(tree.wakeups),
                      static_cast<double>(ProcessGrowth(before, after, root).wakeups)});
     before = after;
   }
@@ -79,7 +79,8 @@ std::size_t SpanCount(const IdleResults& results) {
 
 // The launcher against the reference, span by span: the last within
 // kLastSpanLimit, none above kAnySpanLimit. `slack` is added to the
-// reference's figure (the kernel counts CPU time in ticks).
+// reference's figure (for CPU time a clock tick, 10 ms: the checks were set
+// when CPU time was read in ticks, and keep that margin).
 void SpanChecks(const IdleResults& results, const char* what, Member member, double slack,
                 std::vector<Check>& checks) {
   const std::size_t spans = SpanCount(results);
@@ -102,7 +103,8 @@ void SpanChecks(const IdleResults& results, const char* what, Member member, dou
       checks.push_back({any, "", std::nullopt});
       return;
     }
-    measured += (i == 0 ? "" : " ") + Fixed(*own, 0) + "/" + Fixed(*reference, 0);
+    if (i > 0) measured += ' ';
+    measured += Fixed(*own, 0) + "/" + Fixed(*reference, 0);
     anyMeets = anyMeets && *own <= kAnySpanLimit * (*reference + slack);
     if (i + 1 == spans) {
       lastMeets = *own <= kLastSpanLimit * (*reference + slack);
@@ -131,7 +133,8 @@ void EverySpanCheck(const IdleResults& results, const char* what, Member member,
       measured.clear();
       break;
     }
-    measured += (i == 0 ? "" : " ") + Fixed(*own, 0) + "/" + Fixed(*reference, 0);
+    if (i > 0) measured += ' ';
+    measured += Fixed(*own, 0) + "/" + Fixed(*reference, 0);
     meets = meets && *own <= std::max(kEverySpanLimit * *reference, *reference + slack);
   }
   checks.push_back({target, measured, measured.empty() ? std::nullopt : std::optional(meets)});

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -31,6 +34,22 @@ std::vector<std::string> StatFieldsAfterName(pid_t pid) {
   std::vector<std::string> fields;
   for (std::string field; rest >> field;) fields.push_back(field);
   return fields;
+}
+
+// The process's CPU-time clock: what its threads ran, the ended ones too.
+// Where the kernel refuses it, utime and stime of /proc/<pid>/stat (fields 14
+// and 15 of the line, 12 and 13 after the name), in whole clock ticks.
+std::optional<long long> ProcessCpuNs(pid_t pid) {
+  clockid_t clock{};
+  timespec now{};
+  if (::clock_getcpuclockid(pid, &clock) == 0 && ::clock_gettime(clock, &now) == 0)
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+  const auto fields = StatFieldsAfterName(pid);
+  constexpr std::size_t kUtime = 11;
+  constexpr std::size_t kStime = 12;
+  if (fields.size() <= kStime) return std::nullopt;
+  const long ticks = std::stol(fields[kUtime]) + std::stol(fields[kStime]);
+  return static_cast<long long>(TicksToMs(ticks) * 1e6);
 }
 
 long StatusValue(const fs::path& status, const std::string& key) {
@@ -64,13 +83,10 @@ TreeMemory ReadTreeMemory(const std::vector<pid_t>& tree) {
 std::map<pid_t, ProcessCounters> SampleCounters(const std::vector<pid_t>& tree) {
   std::map<pid_t, ProcessCounters> counters;
   for (const pid_t pid : tree) {
-    const auto fields = StatFieldsAfterName(pid);
-    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-    constexpr std::size_t kUtime = 11;
-    constexpr std::size_t kStime = 12;
-    if (fields.size() <= kStime) continue;
+    const auto cpuNs = ProcessCpuNs(pid);
+    if (!cpuNs) continue;  // gone already
     ProcessCounters& each = counters[pid];
-    each.cpuTicks = std::stol(fields[kUtime]) + std::stol(fields[kStime]);
+    each.cpuNs = *cpuNs;
     std::error_code ignored;
     const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
     for (const auto& task : fs::directory_iterator(tasks, ignored)) {
@@ -87,7 +103,7 @@ namespace {
 
 Growth GrowthOf(const ProcessCounters* before, const ProcessCounters& after) {
   Growth growth;
-  growth.cpuTicks = after.cpuTicks - (before != nullptr ? before->cpuTicks : 0);
+  growth.cpuNs = after.cpuNs - (before != nullptr ? before->cpuNs : 0);
   for (const auto& [tid, switches] : after.switchesByThread) {
     long base = 0;
     if (before != nullptr) {
@@ -107,7 +123,7 @@ Growth TreeGrowth(const std::map<pid_t, ProcessCounters>& before,
   for (const auto& [pid, end] : after) {
     const auto start = before.find(pid);
     const Growth each = GrowthOf(start == before.end() ? nullptr : &start->second, end);
-    total.cpuTicks += each.cpuTicks;
+    total.cpuNs += each.cpuNs;
     total.wakeups += each.wakeups;
   }
   return total;

@@ -26,7 +26,10 @@ struct TreeMemory {
 TreeMemory ReadTreeMemory(const std::vector<pid_t>& tree);
 
 struct ProcessCounters {
-  long cpuTicks = 0;  // utime + stime of the process, its ended threads included
+  // CPU time of the process, its ended threads included, to the nanosecond
+  // (the kernel's own count behind the process's CPU-time clock; /proc's
+  // utime and stime are whole clock ticks, 10 ms, a third of a quiet span).
+  long long cpuNs = 0;
   // Voluntary context switches by thread id: each is a thread going back to
   // sleep, so their growth over an idle span counts the wake-ups. Kept per
   // thread because a thread that ends takes its count with it.
@@ -34,8 +37,10 @@ struct ProcessCounters {
 };
 
 struct Growth {
-  long cpuTicks = 0;
+  long long cpuNs = 0;
   long wakeups = 0;
+
+  double CpuMs() const { return static_cast<double>(cpuNs) / 1e6; }
 };
 
 // Counters of every process of the tree, by pid.

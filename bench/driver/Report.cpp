@@ -84,8 +84,8 @@ void StartupChecks(const StartupResults& results, std::vector<Check>& checks) {
   checks.push_back(
       RatioCheck("PSS <= 0.70x Chromium", LauncherRatio(results, "chromium", pss), 0.70, true));
 
-  // "No CPU time" can only mean none beyond what the bare engine takes, to
-  // the clock tick that the kernel counts in.
+  // "No CPU time" can only mean none beyond what the bare engine takes, within
+  // a clock tick (10 ms), as the check was set when CPU time came in ticks.
   const auto cpu = Median(Column(results, kLauncher, &StartupSample::idleCpuMs));
   const auto floorCpu = Median(Column(results, "floor", &StartupSample::idleCpuMs));
   if (cpu && floorCpu) {

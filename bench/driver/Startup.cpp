@@ -64,7 +64,7 @@ StartupSample MeasureOne(e2e::Session& session, const Candidate& candidate, cons
   std::this_thread::sleep_for(plan.idle);
   const auto after = SampleCounters(ProcessTree(root));
   const Growth growth = TreeGrowth(before, after);
-  sample.idleCpuMs = TicksToMs(growth.cpuTicks);
+  sample.idleCpuMs = growth.CpuMs();
   sample.idleWakeups = static_cast<double>(growth.wakeups);
   sample.idleOwnWakeups = static_cast<double>(ProcessGrowth(before, after, root).wakeups);
   return sample;

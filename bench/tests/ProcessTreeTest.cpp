@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "ProcessTree.h"
@@ -15,8 +18,8 @@
 namespace ostrel::bench {
 namespace {
 
-ProcessCounters Counters(long ticks, std::map<pid_t, long> switches) {
-  return {ticks, std::move(switches)};
+ProcessCounters Counters(long long cpuNs, std::map<pid_t, long> switches) {
+  return {cpuNs, std::move(switches)};
 }
 
 TEST(ProcessTreeGrowthTest, CountsWhatGrewAndNeverLessThanZero) {
@@ -32,14 +35,32 @@ TEST(ProcessTreeGrowthTest, CountsWhatGrewAndNeverLessThanZero) {
       {40, Counters(2, {{40, 3}})},  // a process born in the span counts from zero
   };
   const Growth tree = TreeGrowth(before, after);
-  EXPECT_EQ(tree.cpuTicks, 3 + 0 + 2);
+  EXPECT_EQ(tree.cpuNs, 3 + 0 + 2);
   EXPECT_EQ(tree.wakeups, 2 + 0 + 4 + 1 + 3);
 
   const Growth first = ProcessGrowth(before, after, 10);
-  EXPECT_EQ(first.cpuTicks, 3);
+  EXPECT_EQ(first.cpuNs, 3);
   EXPECT_EQ(first.wakeups, 6);
   EXPECT_EQ(ProcessGrowth(before, after, 30).wakeups, 0);  // gone at the end
   EXPECT_EQ(ProcessGrowth(before, after, 40).wakeups, 0);  // missing at the start
+}
+
+TEST(ProcessTreeTest, CpuTimeKeepsWhatAThreadThatEndedRan) {
+  const auto before = SampleCounters({::getpid()});
+  // A thread that runs until its own CPU clock shows 30 ms, then ends: a
+  // count that loses ended threads, or counts in 10 ms ticks of sampling,
+  // shows less or another figure.
+  constexpr long long kRunNs = 30'000'000;
+  std::thread([] {
+    timespec now{};
+    do {
+      ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    } while (now.tv_sec * 1'000'000'000LL + now.tv_nsec < kRunNs);
+  }).join();
+  const auto after = SampleCounters({::getpid()});
+  const Growth growth = ProcessGrowth(before, after, ::getpid());
+  EXPECT_GE(growth.cpuNs, kRunNs);
+  EXPECT_LT(growth.cpuNs, 10 * kRunNs);  // this process does little else meanwhile
 }
 
 TEST(ProcessTreeTest, FindsThisProcessAndItsChild) {

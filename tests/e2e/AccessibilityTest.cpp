@@ -3,17 +3,15 @@
 // the window waits for, the page's own content as the engine publishes it,
 // and the find bar's field, which takes the focus and gives it back.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "harness/AccessibleTree.h"
 #include "harness/LocalAppFixture.h"
+#include "support/Http.h"
 #include "support/Wait.h"
 
 namespace ostrel::e2e {
@@ -61,21 +59,12 @@ class AccessibilityTest : public LocalAppTest {
 // of it is on its way for as long as it listens. Closing it refuses them.
 class SilentServer {
  public:
-  explicit SilentServer(int port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int on = 1;
-    ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    listening_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 ::listen(socket_, 16) == 0;
-  }
+  explicit SilentServer(int port) : socket_(ListenOnLoopback(port)) {}
   ~SilentServer() { Close(); }
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;
 
-  bool Listening() const { return listening_; }
+  bool Listening() const { return socket_ >= 0; }
   // Whether a connection waits, never to be taken: someone has asked.
   bool Asked() const {
     pollfd wanted{socket_, POLLIN, 0};
@@ -87,7 +76,6 @@ class SilentServer {
 
  private:
   int socket_;
-  bool listening_ = false;
 };
 
 bool Shows(const AccessibleTree& tree, const std::string& role, const std::string& name) {

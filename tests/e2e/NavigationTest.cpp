@@ -1,9 +1,7 @@
 // What pages make the launcher do on a real desktop: the logo while the server
 // is down, the step back from a dead link, local files and call links handed to
 // the desktop's registered programs, a page closing the window.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -59,28 +57,18 @@ TEST_F(NavigationTest, ShowsTheLogoWhileTheServerIsDownAndThePageSoonAfterItAnsw
 // at once. Unlike a closed port it tells when the launcher first tried.
 class ResettingServer {
  public:
-  explicit ResettingServer(int port) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int on = 1;
-    ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket_, 16) != 0)
-      return;
-    listening_ = true;
-    resetter_ = std::thread([this] { ResetAll(); });
+  explicit ResettingServer(int port) : socket_(ListenOnLoopback(port)) {
+    if (socket_ >= 0) resetter_ = std::thread([this] { ResetAll(); });
   }
   ~ResettingServer() {
     stop_ = true;
     if (resetter_.joinable()) resetter_.join();
-    ::close(socket_);
+    if (socket_ >= 0) ::close(socket_);
   }
   ResettingServer(const ResettingServer&) = delete;
   ResettingServer& operator=(const ResettingServer&) = delete;
 
-  bool Listening() const { return listening_; }
+  bool Listening() const { return socket_ >= 0; }
   int Connections() const { return connections_; }
 
  private:
@@ -98,7 +86,6 @@ class ResettingServer {
   }
 
   int socket_;
-  bool listening_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
   std::thread resetter_;

@@ -22,5 +22,9 @@ HttpResponse HttpPost(int port, const std::string& path, const std::string& body
                       std::chrono::milliseconds timeout = std::chrono::seconds(2));
 // Something accepts connections on 127.0.0.1:port.
 bool PortInUse(int port);
+// A socket listening on 127.0.0.1:port that the caller owns and closes, for a
+// server that answers in a way of its own (or never); -1 when the port cannot
+// be had.
+int ListenOnLoopback(int port);
 
 }  // namespace ostrel::e2e
