@@ -24,14 +24,13 @@ constexpr const char* kLauncher = "ostrel";
 constexpr const char* kBareWindow = "gtk-window";
 constexpr const char* kServerUp = "server up";
 constexpr const char* kServerDown = "server down";
-// Until the window shows, only the window list is read (a few round trips), so
-// the map is timed to a millisecond: at 15 ms a bare window's map (~70 ms)
-// and one a poll later differ by 1.2x from the polling alone.
-constexpr auto kMapPollInterval = 1ms;
-// Then the screen is read (4 MB at most each time, tens of milliseconds on a
-// loaded machine): it tells what the window shows, and the server's record of
-// drawings tells when it came to show it.
-constexpr auto kFramePollInterval = 4ms;
+// The window list is read whenever the X server maps a window, then the
+// window's area whenever the server draws (4 MB at most each time, tens of
+// milliseconds on a loaded machine), and at least this often: the reads tell
+// what the window shows, the server's record when it came to show it. Reading
+// all the time instead (the window list every millisecond, the area every
+// 4 ms) kept the X server busy while the program being timed waited for it.
+constexpr auto kLookInterval = 20ms;
 // A frame is on the screen when most of the window's area has changed from the
 // desktop under it; the tolerance absorbs dithering, not content.
 constexpr double kPaintedFraction = 0.5;
@@ -83,6 +82,7 @@ FirstWindowSample MeasureOne(e2e::Session& session, PaintWatcher& paints,
   PaintWatcher::Mark logoFailed = *spawnMark;
   std::optional<e2e::WindowId> window;
   while (MonotonicNowNs() < deadlineNs) {
+    const std::size_t changesSeen = paints.ChangesSeen();
     if (!window) {
       window = NewViewableWindow(x, known);
       if (window) sample.mappedMs = MsSince(spawnNs);
@@ -120,7 +120,7 @@ FirstWindowSample MeasureOne(e2e::Session& session, PaintWatcher& paints,
         if (times && times->size() > knownPaints) break;
       }
     }
-    std::this_thread::sleep_for(window ? kFramePollInterval : kMapPollInterval);
+    paints.WaitForChangeAfter(changesSeen, kLookInterval);
   }
   if (std::isnan(sample.frameMs)) {
     notes.push_back(candidate.name + (serverUp ? " (server up)" : " (server down)") +

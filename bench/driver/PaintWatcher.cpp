@@ -35,7 +35,7 @@ PaintWatcher::PaintWatcher(const std::string& displayName) {
   // The root's damage takes in what is drawn in every window on it: the server
   // reports each drawing as it is done, with its time.
   XDamageCreate(listener_, root_, XDamageReportRawRectangles);
-  XSelectInput(listener_, root_, PropertyChangeMask);
+  XSelectInput(listener_, root_, PropertyChangeMask | SubstructureNotifyMask);
   XSync(listener_, False);
   thread_ = std::thread([this] { Listen(); });
 }
@@ -60,9 +60,18 @@ void PaintWatcher::Listen() {
         events_.push_back({false,
                            static_cast<std::uint32_t>(damage.timestamp),
                            {damage.area.x, damage.area.y, damage.area.width, damage.area.height}});
+        ++changesSeen_;
+        marked_.notify_all();
       } else if (event.type == PropertyNotify && event.xproperty.atom == markAtom_) {
         events_.push_back({true, static_cast<std::uint32_t>(event.xproperty.time), {}});
         ++marksSeen_;
+        marked_.notify_all();
+      } else if (event.type == CreateNotify && event.xcreatewindow.override_redirect == 0) {
+        // A program's window, before the window manager takes it: its own map
+        // reaches us wherever the window manager puts it.
+        XSelectInput(listener_, event.xcreatewindow.window, StructureNotifyMask);
+      } else if (event.type == MapNotify) {
+        ++changesSeen_;
         marked_.notify_all();
       }
     }
@@ -92,6 +101,16 @@ std::optional<PaintWatcher::Mark> PaintWatcher::Place() {
     if (events_[index].mark && ++seen == wanted) return Mark{index, events_[index].serverMs};
   }
   return std::nullopt;
+}
+
+std::size_t PaintWatcher::ChangesSeen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return changesSeen_;
+}
+
+void PaintWatcher::WaitForChangeAfter(std::size_t seen, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  marked_.wait_for(lock, timeout, [&] { return changesSeen_ > seen; });
 }
 
 std::vector<std::uint32_t> PaintWatcher::DrawnBetween(const Mark& from, const Mark& to,

@@ -3,10 +3,13 @@
 // own. Reading the screen takes tens of milliseconds a time on a loaded
 // machine; a frame drawn between two reads is timed when the server drew it,
 // not when the next read saw it, and so a window's first frame is timed as
-// finely as its map.
+// finely as its map. It also wakes whoever waits for a window to be mapped or
+// drawn, so that the wait need not ask the server all the time, which takes a
+// share of the machine (and of the X server) from the program that starts.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -46,6 +49,12 @@ class PaintWatcher {
   // in order.
   std::vector<std::uint32_t> DrawnBetween(const Mark& from, const Mark& to, const e2e::Rect& area);
 
+  // Maps of windows (any window: top-level, frame or client) and drawings
+  // anywhere on the screen seen so far.
+  std::size_t ChangesSeen();
+  // Returns once more than `seen` changes have been seen, or after `timeout`.
+  void WaitForChangeAfter(std::size_t seen, std::chrono::milliseconds timeout);
+
  private:
   struct Event {
     bool mark;
@@ -65,6 +74,7 @@ class PaintWatcher {
   std::condition_variable marked_;
   std::vector<Event> events_;
   std::size_t marksSeen_ = 0;
+  std::size_t changesSeen_ = 0;
 };
 
 // When the drawing that a successful read of the screen found was done, in the
